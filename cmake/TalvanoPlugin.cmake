@@ -1,0 +1,30 @@
+# talvano_add_plugin(<target> CONFIG <resources/X.cmake> SOURCES ... LIBRARIES ...)
+#
+# Declares one VST3 module from its build configuration file (JUCE_VST3_CAN_
+# REPLACE_VST2 is off for all of them, in talvano_juce). The bundle is
+# copied to <build>/vst3 after every build, where the README and the host tests
+# expect it.
+function(talvano_add_plugin target)
+    cmake_parse_arguments(ARG "" "CONFIG" "SOURCES;LIBRARIES" ${ARGN})
+    include("${ARG_CONFIG}")
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME            "${PLUGIN_PRODUCT}"
+        PLUGIN_NAME             "${PLUGIN_NAME}"
+        COMPANY_NAME            "Talvano"
+        VERSION                 "${PROJECT_VERSION}"
+        PLUGIN_MANUFACTURER_CODE Qtal
+        PLUGIN_CODE             ${PLUGIN_CODE}
+        IS_SYNTH                ${PLUGIN_IS_SYNTH}
+        NEEDS_MIDI_INPUT        ${PLUGIN_MIDI_INPUT}
+        NEEDS_MIDI_OUTPUT       FALSE
+        IS_MIDI_EFFECT          FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        VST3_CATEGORIES         ${PLUGIN_VST3_CATEGORIES}
+        FORMATS                 VST3
+        COPY_PLUGIN_AFTER_BUILD TRUE
+        VST3_COPY_DIR           "${CMAKE_BINARY_DIR}/vst3")
+
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} talvano_juce)
+endfunction()

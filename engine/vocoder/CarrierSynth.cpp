@@ -1,0 +1,339 @@
+#include "engine/vocoder/CarrierSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// Oscillator A runs this much flat and B this much sharp (about 2.5 cents),
+// so even a single pair is a slowly beating stereo pair.
+constexpr double detuneDownA = 0.99855;
+constexpr double detuneUpB = 1.00145;
+
+// One step above the float nearest sqrt(2): a centred pair then gets exactly
+// 1.0 on both sides.
+constexpr float panScale = 1.4142137f;
+
+// Same test as JUCE's approximatelyEqual with its default tolerance, so the
+// glide stops at the same point as the rest of the plug-in would expect.
+bool approximatelyEqual (float a, float b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const float difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+        || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+void advancePhase (double& phase, double increment) noexcept
+{
+    phase += increment;
+
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+
+        // Only an increment above one cycle per sample (a note far above
+        // Nyquist at a very low sample rate) gets here; without it the phase
+        // would run away.
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
+    }
+}
+
+// Advances the phase and returns the band-limited sample at the new phase.
+float oscillatorSample (double& phase, double increment, bool isSquare, double pulseWidth) noexcept
+{
+    advancePhase (phase, increment);
+    const double t = phase;
+
+    if (isSquare)
+    {
+        double t2 = t - pulseWidth;
+        if (t2 < 0.0)
+            t2 += 1.0;
+
+        // The last term removes the pulse's DC offset, so narrow pulses stay
+        // centred on zero.
+        const double naive = t < pulseWidth ? 1.0 : -1.0;
+        return static_cast<float> (naive + CarrierSynth::polyBlep (t, increment)
+                                   - CarrierSynth::polyBlep (t2, increment) - (2.0 * pulseWidth - 1.0));
+    }
+
+    return static_cast<float> (2.0 * t - 1.0 - CarrierSynth::polyBlep (t, increment));
+}
+} // namespace
+
+//==============================================================================
+double CarrierSynth::polyBlep (double t, double dt) noexcept
+{
+    if (t < dt)
+    {
+        const double x = t / dt;
+        return x + x - x * x - 1.0;
+    }
+
+    if (t > 1.0 - dt)
+    {
+        const double x = (t - 1.0) / dt;
+        return x * x + x + x + 1.0;
+    }
+
+    return 0.0;
+}
+
+void CarrierSynth::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const auto sr = static_cast<float> (sampleRate);
+
+    const float fiveMilliseconds = 1.0f - std::exp (-1.0f / (sr * 0.005f));
+    attackCoeff = fiveMilliseconds;
+    bendCoeff = fiveMilliseconds;
+    activityAttack = fiveMilliseconds;
+
+    activityRelease = 1.0f - std::exp (-1.0f / (sr * 0.12f));
+    releaseMultiplier = std::exp (-1.0f / (sr * 0.15f));
+
+    updateUnison();
+
+    // Phases, frequency, velocity and age survive: only the sounding state goes.
+    for (auto& voice : voices)
+    {
+        voice.active = false;
+        voice.releasing = false;
+        voice.heldBySustain = false;
+        voice.note = -1;
+        voice.envelope = 0.0f;
+    }
+
+    sustainActive = false;
+}
+
+void CarrierSynth::updateUnison() noexcept
+{
+    // The tables have room for seven pairs and three waveforms only.
+    waveform = std::clamp (waveform, saw, square);
+    unisonCount = std::clamp (unisonCount, 1, maxPairs);
+
+    const bool isSuperSaw = waveform == superSaw;
+    const double cents = isSuperSaw ? 22.0 : 12.0;
+    const double spread = isSuperSaw ? 0.9 : 0.8;
+    const int n = unisonCount;
+
+    double sumOfSquares = 0.0;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const auto index = static_cast<std::size_t> (k);
+
+        // d runs evenly from -1 (lowest, leftmost pair) to +1.
+        const double d = (n == 1) ? 0.0
+                                  : (static_cast<double> (k) - static_cast<double> (n - 1) * 0.5)
+                                        / (static_cast<double> (n - 1) * 0.5);
+
+        detuneRatios[index] = std::pow (2.0, d * cents / 1200.0);
+        // The super saw's outer pairs are quieter so the centre stays defined.
+        unisonGains[index] = isSuperSaw ? static_cast<float> (1.0 - 0.35 * std::abs (d)) : 1.0f;
+
+        // Constant-power pan over a quarter circle; the scale keeps the centre at unity.
+        const double angle = (d * spread + 1.0) * pi * 0.25;
+        panLeft[index] = static_cast<float> (std::cos (angle)) * panScale;
+        panRight[index] = static_cast<float> (std::sin (angle)) * panScale;
+
+        const auto gain = static_cast<double> (unisonGains[index]);
+        sumOfSquares += gain * gain;
+    }
+
+    // Keeps the power of a voice the same whatever the pair count.
+    unisonNorm = static_cast<float> (1.0 / std::sqrt (sumOfSquares));
+    waveformGain = std::pow (10.0f, waveformLevelDb[static_cast<std::size_t> (waveform)] / 20.0f);
+}
+
+void CarrierSynth::renderSample (float& left, float& right) noexcept
+{
+    if (! approximatelyEqual (bendSemitones, bendTarget))
+    {
+        bendSemitones += (bendTarget - bendSemitones) * bendCoeff;
+
+        // The exponential glide would never arrive; snapping ends it so the
+        // pitch ratio stops being recomputed.
+        if (std::abs (bendTarget - bendSemitones) < 1.0e-4f)
+            bendSemitones = bendTarget;
+
+        pitchRatio = std::pow (2.0, static_cast<double> (bendSemitones) / 12.0);
+    }
+
+    const bool isSquare = waveform == square;
+    const auto pw = static_cast<double> (pulseWidth);
+
+    float totalL = 0.0f;
+    float totalR = 0.0f;
+    int sounding = 0;
+
+    for (auto& voice : voices)
+    {
+        if (! voice.active)
+            continue;
+
+        if (voice.releasing)
+        {
+            voice.envelope *= releaseMultiplier;
+
+            if (voice.envelope < 1.0e-4f)
+            {
+                voice.active = false;
+                voice.note = -1;
+                continue;
+            }
+        }
+        else
+        {
+            // Attack toward 1 and hold there: the carrier needs no decay stage.
+            voice.envelope += (1.0f - voice.envelope) * attackCoeff;
+        }
+
+        const double frequency = voice.frequency * pitchRatio;
+        float sumL = 0.0f;
+        float sumR = 0.0f;
+
+        for (int k = 0; k < unisonCount; ++k)
+        {
+            const auto index = static_cast<std::size_t> (k);
+            const double increment = frequency * detuneRatios[index];
+
+            const float a = oscillatorSample (voice.phaseA[index], increment * detuneDownA / sampleRate, isSquare, pw);
+            const float b = oscillatorSample (voice.phaseB[index], increment * detuneUpB / sampleRate, isSquare, pw);
+
+            sumL += (unisonGains[index] * a) * panLeft[index];
+            sumR += (unisonGains[index] * b) * panRight[index];
+        }
+
+        const float gain = (voice.envelope * voice.velocityGain) * unisonNorm;
+        totalL += sumL * gain;
+        totalR += sumR * gain;
+        ++sounding;
+    }
+
+    // Activity gates the bank's sibilance noise: quick to open, slow to close.
+    const bool anySounding = sounding > 0;
+    activity += ((anySounding ? 1.0f : 0.0f) - activity) * (anySounding ? activityAttack : activityRelease);
+
+    // Chords would add up in level; the normalisation glides so that a new
+    // voice does not make the others jump.
+    const float target = sounding >= 2 ? 1.0f / std::sqrt (static_cast<float> (sounding)) : 1.0f;
+    voiceNorm += (target - voiceNorm) * 0.001f;
+
+    const float scale = voiceNorm * 0.5f * waveformGain;
+    left = scale * totalL;
+    right = scale * totalR;
+}
+
+void CarrierSynth::allNotesOff() noexcept
+{
+    for (auto& voice : voices)
+    {
+        voice.active = false;
+        voice.releasing = false;
+        voice.heldBySustain = false;
+        voice.note = -1;
+        voice.envelope = 0.0f;
+    }
+
+    sustainActive = false;
+}
+
+//==============================================================================
+void CarrierSynth::noteOn (int note, float velocity) noexcept
+{
+    // A repeated note reuses its own voice, so one note never sounds twice.
+    CarrierVoice* chosen = nullptr;
+
+    for (auto& voice : voices)
+    {
+        if (voice.note == note)
+        {
+            chosen = &voice;
+            break;
+        }
+    }
+
+    if (chosen == nullptr)
+    {
+        for (auto& voice : voices)
+        {
+            if (! voice.active)
+            {
+                chosen = &voice;
+                break;
+            }
+        }
+    }
+
+    if (chosen == nullptr)
+    {
+        // Steal the oldest note-on; the first voice wins a tie.
+        chosen = &voices[0];
+
+        for (auto& voice : voices)
+            if (voice.age < chosen->age)
+                chosen = &voice;
+    }
+
+    chosen->note = note;
+    chosen->active = true;
+    chosen->releasing = false;
+    chosen->heldBySustain = false;
+    chosen->velocityGain = velocity * 0.75f + 0.25f;
+    chosen->frequency = std::pow (2.0, static_cast<double> (note - 69) / 12.0) * 440.0;
+    chosen->age = ++ageCounter;
+    // Envelope and phases stay: a retriggered or stolen voice attacks from
+    // where it is, without a click.
+}
+
+void CarrierSynth::noteOff (int note) noexcept
+{
+    for (auto& voice : voices)
+    {
+        if (voice.active && ! voice.releasing && voice.note == note)
+        {
+            if (sustainActive)
+                voice.heldBySustain = true;
+            else
+                voice.releasing = true;
+        }
+    }
+}
+
+void CarrierSynth::setPitchWheel (int value) noexcept
+{
+    const float position = std::clamp (static_cast<float> (value - 8192) / 8192.0f, -1.0f, 1.0f);
+    bendTarget = 2.0f * position;
+}
+
+void CarrierSynth::setSustain (bool active) noexcept
+{
+    if (active)
+    {
+        sustainActive = true;
+        return;
+    }
+
+    if (sustainActive)
+    {
+        for (auto& voice : voices)
+        {
+            if (voice.heldBySustain)
+            {
+                voice.releasing = true;
+                voice.heldBySustain = false;
+            }
+        }
+    }
+
+    sustainActive = false;
+}

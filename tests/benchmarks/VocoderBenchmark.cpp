@@ -1,0 +1,75 @@
+#include "engine/vocoder/LumtaroProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// One second of stereo audio at 48 kHz in 512-sample blocks through the whole
+// processor. The counter "realtime" is audio seconds per CPU second.
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int blocksPerSecond = 94; // 48128 samples, just over one second
+
+    void setParameter (LumtaroProcessor& p, const char* id, float plainValue)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+    }
+
+    void processOneSecond (benchmark::State& state, bool worstCase)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        LumtaroProcessor processor (LumtaroProcessor::Variant::effect);
+        if (worstCase)
+        {
+            setParameter (processor, "carrier", 1.0f); // Super Saw: seven pairs per voice
+            setParameter (processor, "bands", 5.0f);   // 32 bands
+            setParameter (processor, "clarity", 1.0f);
+        }
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer notes;
+        const int held = worstCase ? 8 : 3;
+        for (int n = 0; n < held; ++n)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * n, static_cast<juce::uint8> (100)), 0);
+
+        int phase = 0;
+        auto fill = [&]
+        {
+            for (int i = 0; i < blockSize; ++i, ++phase)
+            {
+                const float v = 0.3f * static_cast<float> (std::sin (phase * 0.0571) + 0.3 * std::sin (phase * 0.731));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+        };
+
+        fill();
+        processor.processBlock (buffer, notes); // notes on, band count settled below
+        juce::MidiBuffer none;
+
+        for (auto _ : state)
+        {
+            for (int b = 0; b < blocksPerSecond; ++b)
+            {
+                fill();
+                processor.processBlock (buffer, none);
+            }
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.counters["realtime"] = benchmark::Counter (blocksPerSecond * blockSize / sampleRate * static_cast<double> (state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+    }
+}
+
+static void worstCase (benchmark::State& state) { processOneSecond (state, true); }
+static void defaults (benchmark::State& state) { processOneSecond (state, false); }
+
+BENCHMARK (worstCase)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (defaults)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+BENCHMARK_MAIN();

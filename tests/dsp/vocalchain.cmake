@@ -1,0 +1,8 @@
+# Nerrin's engine and its building blocks, as their own executable so that
+# they build and run independently of the vocoder's tests.
+add_executable(vocalchain_dsp_tests
+    VocalChainBuildingBlocksTests.cpp
+    VocalChainEngineTests.cpp
+    FdnReverbTests.cpp)
+target_link_libraries(vocalchain_dsp_tests PRIVATE vocalchain_dsp GTest::gtest_main talvano_warnings)
+add_test(NAME vocalchain_dsp_tests COMMAND vocalchain_dsp_tests)

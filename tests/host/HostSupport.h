@@ -1,0 +1,194 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#pragma GCC diagnostic pop
+
+#include <dlfcn.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What a DAW sees of a bundle: JUCE's VST3 hosting for the plug-in itself, and
+// the module's raw factory for what JUCE's description does not carry.
+namespace host_test
+{
+    inline juce::File bundle (const char* fileName)
+    {
+        return juce::File (TALVANO_VST3_DIR).getChildFile (fileName);
+    }
+
+    struct Loaded
+    {
+        juce::PluginDescription description;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+    };
+
+    inline Loaded load (const char* fileName, double rate = 48000.0, int block = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle (fileName).getFullPathName());
+        if (found.size() != 1)
+            throw std::runtime_error (std::string ("expected one plug-in in ") + fileName);
+
+        juce::String error;
+        Loaded loaded { *found[0], format.createInstanceFromDescription (*found[0], rate, block, error) };
+        if (loaded.instance == nullptr)
+            throw std::runtime_error (("cannot instantiate: " + error).toStdString());
+        return loaded;
+    }
+
+    struct FactoryClass
+    {
+        std::string category, name;
+        std::vector<unsigned char> cid;
+    };
+
+    struct Factory
+    {
+        std::string vendor;
+        Steinberg::int32 flags = 0;
+        std::vector<FactoryClass> classes;
+        std::vector<std::string> programNames; // of the edit controller's program lists
+
+        const FactoryClass* find (const std::string& category) const
+        {
+            for (const auto& c : classes)
+                if (c.category == category)
+                    return &c;
+            return nullptr;
+        }
+    };
+
+    inline std::string toUtf8 (const Steinberg::Vst::String128 text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
+    }
+
+    template <typename Interface>
+    Interface* create (Steinberg::IPluginFactory& factory, const FactoryClass& c, const Steinberg::TUID iid)
+    {
+        void* object = nullptr;
+        if (factory.createInstance (reinterpret_cast<Steinberg::FIDString> (c.cid.data()), iid, &object) != Steinberg::kResultOk
+            || object == nullptr)
+            throw std::runtime_error ("cannot create " + c.category);
+        return static_cast<Interface*> (object);
+    }
+
+    template <typename Interface>
+    Interface* query (Steinberg::FUnknown& object, const Steinberg::TUID iid)
+    {
+        void* result = nullptr;
+        return object.queryInterface (iid, &result) == Steinberg::kResultOk ? static_cast<Interface*> (result) : nullptr;
+    }
+
+    // Creates component and edit controller as a host does, connects them, and
+    // lists the controller's programs.
+    inline std::vector<std::string> programsOf (Steinberg::IPluginFactory& factory, const FactoryClass& componentClass,
+                                                const FactoryClass& controllerClass)
+    {
+        using namespace Steinberg;
+        std::vector<std::string> names;
+
+        auto* component = create<Vst::IComponent> (factory, componentClass, Vst::IComponent_iid);
+        auto* controller = create<Vst::IEditController> (factory, controllerClass, Vst::IEditController_iid);
+        component->initialize (nullptr);
+        controller->initialize (nullptr);
+        auto* componentPoint = query<Vst::IConnectionPoint> (*component, Vst::IConnectionPoint_iid);
+        auto* controllerPoint = query<Vst::IConnectionPoint> (*controller, Vst::IConnectionPoint_iid);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+        }
+        Vst::IUnitInfo* units = nullptr;
+        if (controller->queryInterface (Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)) == kResultOk && units != nullptr)
+        {
+            for (int32 list = 0; list < units->getProgramListCount(); ++list)
+            {
+                Vst::ProgramListInfo info {};
+                units->getProgramListInfo (list, info);
+                for (int32 k = 0; k < info.programCount; ++k)
+                {
+                    Vst::String128 name {};
+                    units->getProgramName (info.id, k, name);
+                    names.push_back (toUtf8 (name));
+                }
+            }
+            units->release();
+        }
+
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->release();
+            controllerPoint->release();
+        }
+        controller->terminate();
+        component->terminate();
+        controller->release();
+        component->release();
+        return names;
+    }
+
+    inline Factory readFactory (const char* fileName)
+    {
+        const auto so = bundle (fileName).getChildFile ("Contents/x86_64-linux")
+                            .getChildFile (juce::File (fileName).getFileNameWithoutExtension() + ".so");
+        void* handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            throw std::runtime_error (dlerror());
+
+        using Entry = bool (*) (void*);
+        using Exit = bool (*)();
+        using GetFactory = Steinberg::IPluginFactory* (*)();
+        auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
+        auto exitModule = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit"));
+        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+        if (entry == nullptr || exitModule == nullptr || getFactory == nullptr || ! entry (handle))
+            throw std::runtime_error ("missing module entry points");
+
+        Factory result;
+        auto* factory = getFactory();
+        Steinberg::PFactoryInfo info {};
+        factory->getFactoryInfo (&info);
+        result.vendor = info.vendor;
+        result.flags = info.flags;
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo ci {};
+            factory->getClassInfo (i, &ci);
+            result.classes.push_back ({ ci.category, ci.name, { ci.cid, ci.cid + 16 } });
+        }
+        const auto* componentClass = result.find ("Audio Module Class");
+        const auto* controllerClass = result.find ("Component Controller Class");
+        if (componentClass != nullptr && controllerClass != nullptr)
+            result.programNames = programsOf (*factory, *componentClass, *controllerClass);
+        factory->release();
+        exitModule();
+        dlclose (handle);
+        return result;
+    }
+
+    // A VST3 class ID from its four words, each stored most significant byte first.
+    inline std::vector<unsigned char> classId (uint32_t a, uint32_t b, const char* manufacturer, const char* plugin)
+    {
+        std::vector<unsigned char> id;
+        for (const uint32_t word : { a, b })
+            for (int shift = 24; shift >= 0; shift -= 8)
+                id.push_back (static_cast<unsigned char> (word >> shift));
+        for (const char* code : { manufacturer, plugin })
+            for (int i = 0; i < 4; ++i)
+                id.push_back (static_cast<unsigned char> (code[i]));
+        return id;
+    }
+}

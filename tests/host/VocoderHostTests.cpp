@@ -1,0 +1,207 @@
+#include "HostSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace host_test;
+
+namespace
+{
+    struct Module
+    {
+        const char* file;
+        const char* name;
+        const char* code;
+        bool instrument;
+        const char* category;
+    };
+
+    const Module modules[] = {
+        { "Lumtaro.vst3", "LUMTARO", "Lmtr", true, "Instrument|Synth" },
+        { "LumtaroFX.vst3", "LumtaroFX", "Lmtf", false, "Fx" },
+    };
+
+    const char* const parameterNames[] = { "Carrier", "Unison", "Unison Voices", "PWM", "Bands", "Clarity",
+                                           "Formant", "Mix", "Width", "Level", "Sustain", "Carrier Solo" };
+    const char* const defaultTexts[] = { "Saw", "Off", "3", "50%", "32", "60%",
+                                         "0.0 st", "100%", "70%", "0.0 dB", "Off", "Off" };
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
+    juce::AudioBuffer<float> renderedBlock (juce::AudioPluginInstance& p, juce::MidiBuffer& midi, int samples = 512)
+    {
+        juce::AudioBuffer<float> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), samples);
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        return buffer;
+    }
+}
+
+TEST (VocoderHost, ScanShowsIdentityCategoryAndMidiInput)
+{
+    for (const auto& m : modules)
+    {
+        const auto loaded = load (m.file);
+        const auto& d = loaded.description;
+        EXPECT_EQ (d.name, m.name) << m.file;
+        EXPECT_EQ (d.manufacturerName, "Talvano") << m.file;
+        EXPECT_EQ (d.version, "1.0.0") << m.file;
+        EXPECT_EQ (d.pluginFormatName, "VST3") << m.file;
+        EXPECT_EQ (d.isInstrument, m.instrument) << m.file;
+        EXPECT_EQ (d.category, m.category) << m.file;
+        EXPECT_TRUE (loaded.instance->acceptsMidi()) << m.file;
+        EXPECT_FALSE (loaded.instance->producesMidi()) << m.file;
+    }
+}
+
+TEST (VocoderHost, BusesCarryTheirNamesAndDefaultState)
+{
+    const auto instrument = load ("Lumtaro.vst3");
+    auto& i = *instrument.instance;
+    ASSERT_EQ (i.getBusCount (true), 2);
+    EXPECT_EQ (i.getBus (true, 0)->getName(), "Input");
+    EXPECT_FALSE (i.getBus (true, 0)->isEnabled());
+    EXPECT_EQ (i.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_TRUE (i.getBus (true, 1)->isEnabled());
+    EXPECT_EQ (i.getBus (true, 1)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    ASSERT_EQ (i.getBusCount (false), 1);
+    EXPECT_EQ (i.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (i.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    const auto effect = load ("LumtaroFX.vst3");
+    auto& e = *effect.instance;
+    ASSERT_EQ (e.getBusCount (true), 1);
+    EXPECT_EQ (e.getBus (true, 0)->getName(), "Input");
+    EXPECT_TRUE (e.getBus (true, 0)->isEnabled());
+    EXPECT_EQ (e.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (VocoderHost, ParametersProgramsLatencyAndTail)
+{
+    for (const auto& m : modules)
+    {
+        auto loaded = load (m.file);
+        auto& p = *loaded.instance;
+
+        // Our twelve come first, in order; JUCE's wrapper adds its own bypass
+        // (and MIDI controller) parameters after them.
+        const auto& params = p.getParameters();
+        ASSERT_GE (params.size(), 12) << m.file;
+        for (int k = 0; k < 12; ++k)
+        {
+            EXPECT_EQ (params[k]->getName (100), parameterNames[k]) << m.file;
+            EXPECT_EQ (params[k]->getCurrentValueAsText(), defaultTexts[k]) << m.file << " " << parameterNames[k];
+            EXPECT_TRUE (params[k]->isAutomatable()) << m.file;
+        }
+
+        auto* level = parameterNamed (p, "Level");
+        ASSERT_NE (level, nullptr);
+        EXPECT_EQ (level->getText (1.0f, 100), "+12.0 dB");
+        EXPECT_EQ (level->getText (0.0f, 100), "-24.0 dB");
+
+        EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.2) << m.file;
+
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (p.getLatencySamples(), 48) << m.file;
+        p.releaseResources();
+        p.prepareToPlay (44100.0, 512);
+        EXPECT_EQ (p.getLatencySamples(), 44) << m.file;
+        p.releaseResources();
+    }
+}
+
+TEST (VocoderHost, ModulesHaveDistinctClassIdsFromTheirCodes)
+{
+    std::vector<std::vector<unsigned char>> components;
+    for (const auto& m : modules)
+    {
+        const auto factory = readFactory (m.file);
+        EXPECT_EQ (factory.vendor, "Talvano") << m.file;
+        EXPECT_EQ (factory.flags, 16) << m.file;
+
+        // JUCE 8 lists a third class beside these two, its VST2-compatibility
+        // description (an empty mapping here).
+        const auto* component = factory.find ("Audio Module Class");
+        const auto* controller = factory.find ("Component Controller Class");
+        ASSERT_NE (component, nullptr) << m.file;
+        ASSERT_NE (controller, nullptr) << m.file;
+        EXPECT_EQ (component->name, m.name) << m.file;
+        EXPECT_EQ (controller->name, m.name) << m.file;
+        EXPECT_EQ (component->cid, classId (0xABCDEF01, 0x9182FAEB, "Qtal", m.code)) << m.file;
+        EXPECT_EQ (controller->cid, classId (0xABCDEF01, 0x1234ABCD, "Qtal", m.code)) << m.file;
+        components.push_back (component->cid);
+
+        // One program, with a name the VST3 validator accepts.
+        EXPECT_EQ (factory.programNames, std::vector<std::string> { "Default" }) << m.file;
+    }
+    EXPECT_NE (components[0], components[1]);
+}
+
+TEST (VocoderHost, RendersFiniteBoundedAudioAndPlaysNotes)
+{
+    for (const auto& m : modules)
+    {
+        auto loaded = load (m.file);
+        auto& p = *loaded.instance;
+        p.prepareToPlay (48000.0, 512);
+
+        // Carrier alone, loud, with a chord: the limiter keeps it within full scale.
+        parameterNamed (p, "Carrier Solo")->setValueNotifyingHost (1.0f);
+        parameterNamed (p, "Level")->setValueNotifyingHost (1.0f);
+
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                for (int note : { 48, 55, 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (127)), 100);
+
+            const auto out = renderedBlock (p, midi);
+            for (int c = 0; c < out.getNumChannels(); ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                {
+                    const float v = out.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (v));
+                    ASSERT_LE (std::abs (v), 1.0f);
+                    peak = std::max (peak, std::abs (v));
+                }
+
+            if (block == 0)
+            {
+                // The note sounds from its sample position plus the latency.
+                for (int i = 0; i < 148; ++i)
+                    ASSERT_EQ (out.getSample (0, i), 0.0f) << m.file << " at " << i;
+                EXPECT_NE (out.getSample (0, 148), 0.0f) << m.file;
+            }
+        }
+        EXPECT_GT (peak, 0.5f) << m.file;
+        p.releaseResources();
+    }
+}
+
+TEST (VocoderHost, SavedStateRestoresIntoAFreshInstance)
+{
+    for (const auto& m : modules)
+    {
+        auto first = load (m.file);
+        parameterNamed (*first.instance, "Formant")->setValueNotifyingHost (0.75f);
+        parameterNamed (*first.instance, "Bands")->setValueNotifyingHost (0.4f);
+        parameterNamed (*first.instance, "Mix")->setValueNotifyingHost (0.25f);
+
+        juce::MemoryBlock state;
+        first.instance->getStateInformation (state);
+        ASSERT_GT (state.getSize(), 8u);
+
+        auto second = load (m.file);
+        second.instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (parameterNamed (*second.instance, "Formant")->getCurrentValueAsText(), "+6.0 st") << m.file;
+        EXPECT_EQ (parameterNamed (*second.instance, "Bands")->getCurrentValueAsText(), "12") << m.file;
+        EXPECT_EQ (parameterNamed (*second.instance, "Mix")->getCurrentValueAsText(), "25%") << m.file;
+    }
+}

@@ -1,0 +1,256 @@
+#include "LumtaroTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace lumtaro_test;
+
+namespace
+{
+    juce::MemoryBlock save (LumtaroProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void load (LumtaroProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    juce::MemoryBlock blockFromXml (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    }
+
+    // A state as an older build wrote it: the given root tag and version
+    // property (none when empty) and a few parameter values.
+    juce::String oldState (const juce::String& tag, const juce::String& versionAttribute)
+    {
+        return "<" + tag + " " + versionAttribute + " uiWidth=\"1100\">"
+               "<PARAM id=\"carrier\" value=\"2\"/><PARAM id=\"bands\" value=\"1\"/>"
+               "<PARAM id=\"unison\" value=\"1\"/><PARAM id=\"carrierSolo\" value=\"1\"/>"
+               "<PARAM id=\"mix\" value=\"0.3\"/><PARAM id=\"formant\" value=\"-5\"/>"
+               "</" + tag + ">";
+    }
+
+    std::vector<float> allValues (LumtaroProcessor& p)
+    {
+        std::vector<float> v;
+        for (auto* param : p.getParameters())
+            v.push_back (param->getValue());
+        return v;
+    }
+
+    struct ChangeCounter final : juce::AudioProcessorListener
+    {
+        std::vector<int> changed;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+}
+
+TEST (LumtaroState, BlockIsMagicLengthSingleLineXmlAndATrailingZero)
+{
+    LumtaroProcessor p;
+    const auto block = save (p);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    const auto size = block.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes), 4), "VC2!");
+    const uint32_t length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length, size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const std::string text (reinterpret_cast<const char*> (bytes + 8), length);
+    // JUCE's writer puts one space between the declaration and the root.
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    EXPECT_EQ (text.rfind (declaration, 0), 0u) << text;
+    const auto root = text.find_first_not_of (' ', declaration.size());
+    const std::string rootStart = "<PARAMETERS stateVersion=\"3\"";
+    EXPECT_EQ (text.substr (root, rootStart.size()), rootStart) << text;
+    EXPECT_EQ (text.find ('\n'), std::string::npos);
+    EXPECT_EQ (text.find ('\r'), std::string::npos);
+}
+
+TEST (LumtaroState, RoundTripRestoresEveryParameterAndTheViewProperties)
+{
+    LumtaroProcessor source;
+    const struct { const char* id; float value; } values[] = {
+        { "carrier", 2 }, { "unison", 1 }, { "voices", 6 }, { "pwm", 0.2f }, { "bands", 1 }, { "clarity", 0.15f },
+        { "formant", -7.25f }, { "mix", 0.35f }, { "width", 0.05f }, { "level", -13.7f }, { "sustain", 1 },
+        { "carrierSolo", 1 },
+    };
+    for (const auto& v : values)
+        setParameter (source, v.id, v.value);
+    source.parameters.state.setProperty ("uiWidth", 1380, nullptr);
+    source.parameters.state.setProperty ("uiKeys", true, nullptr);
+
+    const auto block = save (source);
+    EXPECT_EQ (block, save (source)) << "saving twice without changes must give identical blocks";
+
+    LumtaroProcessor restored;
+    load (restored, block);
+    for (const auto& v : values)
+        EXPECT_NEAR (parameterValue (restored, v.id), v.value, 1e-5f) << v.id;
+    EXPECT_EQ (static_cast<int> (restored.parameters.state["uiWidth"]), 1380);
+    EXPECT_TRUE (static_cast<bool> (restored.parameters.state["uiKeys"]));
+    EXPECT_EQ (static_cast<int> (restored.parameters.state["stateVersion"]), 3);
+    EXPECT_EQ (save (restored), block);
+}
+
+TEST (LumtaroState, UnusableBlocksChangeNothing)
+{
+    LumtaroProcessor p;
+    setParameter (p, "mix", 0.42f);
+    setParameter (p, "carrier", 1.0f);
+    const auto good = save (p);
+    const auto before = allValues (p);
+
+    auto withLength = [&] (int32_t length)
+    {
+        auto b = good;
+        auto* bytes = static_cast<uint8_t*> (b.getData());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<uint8_t> ((static_cast<uint32_t> (length) >> (8 * i)) & 0xFF);
+        return b;
+    };
+    auto withMagic = [&] (const char* magic)
+    {
+        auto b = good;
+        std::memcpy (b.getData(), magic, 4);
+        return b;
+    };
+
+    const struct { juce::MemoryBlock block; const char* what; } cases[] = {
+        { juce::MemoryBlock(), "empty" },
+        { juce::MemoryBlock (good.getData(), 8), "header only" },
+        { withMagic ("VC1!"), "wrong magic" },
+        { withLength (0), "zero length" },
+        { withLength (-20), "negative length" },
+        { blockFromXml ("<NERRIN uiWidth=\"900\"><PARAM id=\"mix\" value=\"0.9\"/></NERRIN>"), "foreign root" },
+        { [] { juce::MemoryBlock b; b.append ("VC2!", 4); const char t[] = "\x10\0\0\0this is not xml!"; b.append (t, sizeof (t)); return b; }(),
+          "text that is not XML" },
+    };
+
+    for (const auto& c : cases)
+    {
+        p.setStateInformation (c.block.getData(), static_cast<int> (c.block.getSize()));
+        EXPECT_EQ (allValues (p), before) << c.what;
+    }
+
+    // A length field larger than the block: only the bytes present are read.
+    const auto overlong = withLength (1 << 20);
+    LumtaroProcessor q;
+    load (q, overlong);
+    EXPECT_NEAR (parameterValue (q, "mix"), 0.42f, 1e-6f);
+}
+
+TEST (LumtaroState, RootTagIsComparedWithoutRegardToCase)
+{
+    LumtaroProcessor p;
+    load (p, blockFromXml ("<parameters stateVersion=\"3\"><PARAM id=\"mix\" value=\"0.25\"/></parameters>"));
+    EXPECT_NEAR (parameterValue (p, "mix"), 0.25f, 1e-6f);
+}
+
+TEST (LumtaroState, VersionOneResetsFourParametersThroughTheHost)
+{
+    LumtaroProcessor p;
+    ChangeCounter counter;
+    p.addListener (&counter);
+    load (p, blockFromXml (oldState ("PARAMETERS", "")));
+    p.removeListener (&counter);
+
+    EXPECT_EQ (parameterValue (p, "carrier"), 0.0f);
+    EXPECT_EQ (parameterValue (p, "bands"), 5.0f);
+    EXPECT_EQ (parameterValue (p, "unison"), 0.0f);
+    EXPECT_EQ (parameterValue (p, "carrierSolo"), 0.0f);
+    EXPECT_NEAR (parameterValue (p, "mix"), 0.3f, 1e-6f);
+    EXPECT_NEAR (parameterValue (p, "formant"), -5.0f, 1e-6f);
+    EXPECT_EQ (static_cast<int> (p.parameters.state["stateVersion"]), 3);
+    EXPECT_EQ (static_cast<int> (p.parameters.state["uiWidth"]), 1100);
+
+    // After the exchange of the tree, carrier, unison, bands and carrierSolo
+    // are reset in that order, each told to the host.
+    ASSERT_GE (counter.changed.size(), 4u);
+    const std::vector<int> lastFour (counter.changed.end() - 4, counter.changed.end());
+    EXPECT_EQ (lastFour, (std::vector<int> { 0, 1, 4, 11 }));
+}
+
+TEST (LumtaroState, NewerVersionsKeepTheirValues)
+{
+    const struct { const char* version; int after; } cases[] = { { "2", 3 }, { "3", 3 }, { "7", 7 } };
+
+    for (const auto& c : cases)
+    {
+        LumtaroProcessor p;
+        load (p, blockFromXml (oldState ("PARAMETERS", juce::String ("stateVersion=\"") + c.version + "\"")));
+        EXPECT_EQ (parameterValue (p, "carrier"), 2.0f) << c.version;
+        EXPECT_EQ (parameterValue (p, "bands"), 1.0f) << c.version;
+        EXPECT_EQ (parameterValue (p, "unison"), 1.0f) << c.version;
+        EXPECT_EQ (parameterValue (p, "carrierSolo"), 1.0f) << c.version;
+        EXPECT_EQ (static_cast<int> (p.parameters.state["stateVersion"]), c.after) << c.version;
+    }
+}
+
+TEST (LumtaroState, RandomAndMutatedBlobsNeverCrashAndRejectedOnesChangeNothing)
+{
+    LumtaroProcessor p;
+    setParameter (p, "formant", 4.0f);
+    setParameter (p, "level", -3.0f);
+    const auto good = save (p);
+
+    std::mt19937 rng (99);
+    std::uniform_int_distribution<int> byte (0, 255);
+
+    for (int round = 0; round < 4000; ++round)
+    {
+        juce::MemoryBlock blob;
+        if (round % 2 == 0)
+        {
+            // Mutations of a valid block: flipped bytes, cut tails, grown tails.
+            blob = good;
+            auto* bytes = static_cast<uint8_t*> (blob.getData());
+            const int flips = 1 + round % 7;
+            for (int f = 0; f < flips; ++f)
+                bytes[static_cast<size_t> (rng()) % blob.getSize()] = static_cast<uint8_t> (byte (rng));
+            if (round % 6 == 0)
+                blob.setSize (static_cast<size_t> (rng()) % blob.getSize());
+        }
+        else
+        {
+            const auto size = static_cast<size_t> (rng() % 64);
+            blob.setSize (size);
+            auto* bytes = static_cast<uint8_t*> (blob.getData());
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = static_cast<uint8_t> (byte (rng));
+            if (size >= 4 && round % 3 == 0)
+                std::memcpy (bytes, "VC2!", 4);
+        }
+
+        const auto before = allValues (p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+        const bool acceptable = xml != nullptr && xml->hasTagName ("PARAMETERS");
+
+        p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+        if (! acceptable)
+        {
+            ASSERT_EQ (allValues (p), before) << "round " << round;
+        }
+
+        for (auto* param : p.getParameters())
+        {
+            const float v = param->getValue();
+            ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << "round " << round;
+        }
+
+        if (acceptable)
+            load (p, good); // back to a known state for the next round
+    }
+}
