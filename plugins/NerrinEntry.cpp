@@ -1,0 +1,6 @@
+#include "engine/vocalchain/NerrinProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new NerrinProcessor();
+}
