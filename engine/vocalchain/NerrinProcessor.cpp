@@ -2,6 +2,7 @@
 
 #include "engine/vocalchain/FactoryPresets.h"
 #include "engine/vocalchain/NerrinParameters.h"
+#include "engine/vocoder/StateBlob.h"
 
 namespace
 {
@@ -195,16 +196,10 @@ void NerrinProcessor::loadPreset (int index)
 
 void NerrinProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto copy = parameters.copyState();
-    if (const auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+    StateBlob::write (parameters, destData);
 }
 
 void NerrinProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    StateBlob::read (parameters, data, sizeInBytes);
 }

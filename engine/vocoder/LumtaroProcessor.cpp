@@ -1,6 +1,7 @@
 #include "engine/vocoder/LumtaroProcessor.h"
 
 #include "engine/vocoder/LumtaroParameters.h"
+#include "engine/vocoder/StateBlob.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,19 +272,13 @@ void LumtaroProcessor::updateSustain()
 void LumtaroProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     parameters.state.setProperty ("stateVersion", currentStateVersion, nullptr);
-
-    const auto copy = parameters.copyState();
-    if (const auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+    StateBlob::write (parameters, destData);
 }
 
 void LumtaroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (! StateBlob::read (parameters, data, sizeInBytes))
         return;
-
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
 
     const int version = parameters.state.getProperty ("stateVersion", 1);
     if (version > 2)
