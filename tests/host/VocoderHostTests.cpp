@@ -205,3 +205,42 @@ TEST (VocoderHost, SavedStateRestoresIntoAFreshInstance)
         EXPECT_EQ (parameterNamed (*second.instance, "Mix")->getCurrentValueAsText(), "25%") << m.file;
     }
 }
+
+// Odd block sizes up to the announced maximum. (A VST3 host may not exceed the
+// maximum it announced; JUCE's wrapper sizes its buffers by it. Longer blocks
+// are covered where the processor meets them, in-process.)
+TEST (VocoderHost, OddBlockSizesStayFiniteWithoutSubnormals)
+{
+    for (const auto& m : modules)
+    {
+        auto loaded = load (m.file, 44100.0, 4096);
+        auto& p = *loaded.instance;
+        p.prepareToPlay (44100.0, 4096);
+
+        juce::Random random (5);
+        int t = 0;
+        for (const int samples : { 1, 7, 64, 0, 33, 1000, 64, 4096, 2 })
+        {
+            juce::AudioBuffer<float> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), samples);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < samples; ++i)
+                    buffer.setSample (c, i, 0.6f * std::sin (0.05f * static_cast<float> (t + i)) + 0.1f * (random.nextFloat() - 0.5f));
+            t += samples;
+
+            juce::MidiBuffer midi;
+            if (samples > 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 40 + samples % 40, static_cast<juce::uint8> (90)), samples / 2);
+            p.processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < samples; ++i)
+                {
+                    const float v = buffer.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (v)) << m.file << " block " << samples;
+                    ASSERT_LE (std::abs (v), 1.0f) << m.file << " block " << samples;
+                    ASSERT_FALSE (v != 0.0f && std::abs (v) < std::numeric_limits<float>::min()) << m.file << " block " << samples;
+                }
+        }
+        p.releaseResources();
+    }
+}
