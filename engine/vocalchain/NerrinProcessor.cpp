@@ -4,6 +4,8 @@
 #include "engine/vocalchain/NerrinParameters.h"
 #include "engine/vocoder/StateBlob.h"
 
+#include <cmath>
+
 namespace
 {
     std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
@@ -164,6 +166,15 @@ void NerrinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
+
+    // A non-finite input sample would stay in the delay lines, reverb and filter
+    // states until the next prepare; it counts as silence instead.
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+        right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+    }
+
     engine.process (left, right, n, bpm);
 
     int index = spectrumWriteIndex.load (std::memory_order_relaxed);

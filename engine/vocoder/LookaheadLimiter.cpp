@@ -21,6 +21,20 @@ void LookaheadLimiter::prepare (double sampleRate)
     gain = 1.0f;
 }
 
+namespace
+{
+    // The final clip. A non-finite sample (from non-finite input) leaves as
+    // silence rather than reaching the host.
+    float clipToFullScale (float v) noexcept
+    {
+        if (v > 1.0f)
+            return 1.0f;
+        if (v < -1.0f)
+            return -1.0f;
+        return v == v ? v : 0.0f;
+    }
+}
+
 std::pair<float, float> LookaheadLimiter::process (float left, float right) noexcept
 {
     const auto w = static_cast<size_t> (writeIndex);
@@ -45,6 +59,5 @@ std::pair<float, float> LookaheadLimiter::process (float left, float right) noex
 
     writeIndex = (writeIndex + 1) % windowSize;
     const auto r = static_cast<size_t> (writeIndex);
-    return { std::clamp (gain * delayLeft[r], -1.0f, 1.0f),
-             std::clamp (gain * delayRight[r], -1.0f, 1.0f) };
+    return { clipToFullScale (gain * delayLeft[r]), clipToFullScale (gain * delayRight[r]) };
 }

@@ -136,7 +136,12 @@ void LumtaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         {
             const float* in = busBuffer.getReadPointer (ch);
             for (size_t i = 0; i < samples; ++i)
-                modulatorBuffer[i] += in[i] / static_cast<float> (channels);
+            {
+                // A non-finite sample would stay in the bank's filter states
+                // until the next prepare; it counts as silence instead.
+                const float x = std::isfinite (in[i]) ? in[i] : 0.0f;
+                modulatorBuffer[i] += x / static_cast<float> (channels);
+            }
         }
     }
 

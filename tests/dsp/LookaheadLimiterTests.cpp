@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -158,4 +159,23 @@ TEST (LookaheadLimiter, PrepareRestartsWithSilence)
     for (int i = 0; i < limiter.lookahead; ++i)
         ASSERT_EQ (limiter.process (0.5f, 0.5f).first, 0.0f);
     EXPECT_EQ (limiter.process (0.5f, 0.5f).first, 0.5f);
+}
+
+TEST (LookaheadLimiter, NonFiniteInputLeavesAsSilenceAndDoesNotStick)
+{
+    auto limiter = preparedAt (48000.0);
+    const float bad[] = { std::nanf (""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    for (const float b : bad)
+        limiter.process (b, 0.25f);
+
+    // The infinite peak asks for zero gain; ten release time constants later
+    // the gain is back at unity.
+    for (int i = 0; i < 48000; ++i)
+    {
+        const auto [l, r] = limiter.process (0.5f, 0.25f);
+        ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << i;
+        ASSERT_LE (std::abs (l), 1.0f) << i;
+    }
+    EXPECT_NEAR (limiter.process (0.5f, 0.25f).first, 0.5f, 1e-4f);
 }

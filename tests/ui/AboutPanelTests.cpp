@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <LumtaroImages.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -7,7 +8,7 @@ namespace
     std::unique_ptr<AboutPanel> makePanel (const juce::String& extraText = "VST3")
     {
         return std::make_unique<AboutPanel> (
-            juce::ImageCache::getFromMemory (TalvanoImages::lumtaro_logo_png, TalvanoImages::lumtaro_logo_pngSize),
+            juce::ImageCache::getFromMemory (LumtaroImages::lumtaro_logo_png, LumtaroImages::lumtaro_logo_pngSize),
             juce::ImageCache::getFromMemory (TalvanoImages::talvano_stacked_png, TalvanoImages::talvano_stacked_pngSize),
             extraText, WebAddresses::lumtaroPageShort, WebAddresses::lumtaroPage);
     }

@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <LumtaroImages.h>
+#include <NerrinImages.h>
 #include <gtest/gtest.h>
 
 // Renders of the kit's pieces, written to <build>/screenshots/ for people to look
@@ -140,14 +142,17 @@ INSTANTIATE_TEST_SUITE_P (Gallery, DialGallery, ::testing::ValuesIn (dialVariant
 TEST (Gallery, AboutPanel)
 {
     HuxLookAndFeel lookAndFeel;
-    AboutPanel panel (juce::ImageCache::getFromMemory (TalvanoImages::lumtaro_logo_png, TalvanoImages::lumtaro_logo_pngSize),
+    AboutPanel panel (juce::ImageCache::getFromMemory (LumtaroImages::lumtaro_logo_png, LumtaroImages::lumtaro_logo_pngSize),
                       juce::ImageCache::getFromMemory (TalvanoImages::talvano_stacked_png, TalvanoImages::talvano_stacked_pngSize),
                       "VST3", WebAddresses::lumtaroPageShort, WebAddresses::lumtaroPage);
     panel.setLookAndFeel (&lookAndFeel);
     panel.setBounds (0, 0, 920, 640);
     panel.setVisible (true);
 
-    checkAgainstGolden (onBackground (panel, 920, 640), "about_panel");
+    // The build line carries the build date, which changes from day to day.
+    auto render = onBackground (panel, 920, 640);
+    juce::Graphics (render).fillRect (294, 362, 332, 22);
+    checkAgainstGolden (render, "about_panel");
     panel.setLookAndFeel (nullptr);
 }
 
@@ -191,15 +196,15 @@ TEST (Gallery, EmbeddedImages)
 {
     struct Embedded { const char* data; int size; int width, height; };
     const Embedded images[] = {
-        { TalvanoImages::lumtaro_logo_png,    TalvanoImages::lumtaro_logo_pngSize,    1200, 125 },
+        { LumtaroImages::lumtaro_logo_png,    LumtaroImages::lumtaro_logo_pngSize,    1200, 125 },
         { TalvanoImages::talvano_wide_png,    TalvanoImages::talvano_wide_pngSize,     720, 110 },
         { TalvanoImages::talvano_stacked_png, TalvanoImages::talvano_stacked_pngSize,  400, 258 },
-        { TalvanoImages::nerrin_logo_png,     TalvanoImages::nerrin_logo_pngSize,     1100, 149 },
-        { TalvanoImages::title_mix_png,       TalvanoImages::title_mix_pngSize,        420, 122 },
-        { TalvanoImages::title_verb_png,      TalvanoImages::title_verb_pngSize,       420,  77 },
-        { TalvanoImages::title_echo_png,      TalvanoImages::title_echo_pngSize,       420,  79 },
-        { TalvanoImages::title_space_png,     TalvanoImages::title_space_pngSize,      420,  70 },
-        { TalvanoImages::title_tone_png,      TalvanoImages::title_tone_pngSize,       420,  75 },
+        { NerrinImages::nerrin_logo_png,     NerrinImages::nerrin_logo_pngSize,     1100, 149 },
+        { NerrinImages::title_mix_png,       NerrinImages::title_mix_pngSize,        420, 122 },
+        { NerrinImages::title_verb_png,      NerrinImages::title_verb_pngSize,       420,  77 },
+        { NerrinImages::title_echo_png,      NerrinImages::title_echo_pngSize,       420,  79 },
+        { NerrinImages::title_space_png,     NerrinImages::title_space_pngSize,      420,  70 },
+        { NerrinImages::title_tone_png,      NerrinImages::title_tone_pngSize,       420,  75 },
     };
 
     // Each image at its natural size on the editors' background, and the way the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -462,4 +463,34 @@ TEST (NerrinProcessor, LatencyIsTheLimiterLookaheadAndIsReportedOncePerChange)
         EXPECT_EQ (counter.latencyChanges, ++expectedChanges) << r.rate;
     }
     p.removeListener (&counter);
+}
+
+TEST (NerrinProcessor, NonFiniteInputCountsAsSilence)
+{
+    auto p = makePrepared();
+    juce::MidiBuffer midi;
+    const float bad[] = { std::nanf (""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    for (int block = 0; block < 60; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, block == 2 && i % 50 == 0
+                                            ? bad[i % 3]
+                                            : 0.5f * std::sin (0.06f * static_cast<float> (block * 512 + i)));
+        p->processBlock (buffer, midi);
+
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+                peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+            }
+        if (block == 59)
+        {
+            EXPECT_GT (peak, 0.01f) << "the chain still passes audio after the bad block";
+        }
+    }
 }

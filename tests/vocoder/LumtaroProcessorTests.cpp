@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace lumtaro_test;
@@ -504,6 +505,35 @@ TEST (LumtaroProcessor, OutputStaysFiniteAndWithinFullScaleUnderRandomUse)
                     ASSERT_TRUE (std::isfinite (v)) << block;
                     ASSERT_LE (std::abs (v), 1.0f) << block;
                 }
+        }
+    }
+}
+
+TEST (LumtaroProcessor, NonFiniteInputCountsAsSilence)
+{
+    auto p = makePrepared (Variant::effect);
+    auto midi = noteOnAt (0);
+    const float bad[] = { std::nanf (""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, block == 2 && i % 50 == 0 ? bad[i % 3] : sine (block * 512 + i, 700.0));
+        p->processBlock (buffer, midi);
+        midi.clear();
+
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+                peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+            }
+        if (block == 39)
+        {
+            EXPECT_GT (peak, 0.01f) << "the vocoder still sounds after the bad block";
         }
     }
 }

@@ -22,7 +22,7 @@ void TalvanoBrand::mouseUp (const juce::MouseEvent& e)
     if (e.mouseWasDraggedSinceMouseDown())
         return;
 
-    if (e.x < 0 || e.y < 0 || e.x >= getWidth() || e.y >= getHeight())
+    if (! getLocalBounds().toFloat().contains (e.position))
         return;
 
     if (launchBrowser)
