@@ -26,5 +26,5 @@ function(talvano_add_plugin target)
         VST3_COPY_DIR           "${CMAKE_BINARY_DIR}/vst3")
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} ui_kit talvano_juce)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} talvano_juce)
 endfunction()
