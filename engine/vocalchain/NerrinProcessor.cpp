@@ -3,6 +3,7 @@
 #include "engine/vocalchain/FactoryPresets.h"
 #include "engine/vocalchain/NerrinParameters.h"
 #include "engine/vocoder/StateBlob.h"
+#include "ui/vocalchain/NerrinEditor.h"
 
 #include <cmath>
 
@@ -70,14 +71,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout NerrinProcessor::createParam
 
 juce::AudioProcessorEditor* NerrinProcessor::createEditor()
 {
-    // The custom editor is not part of this build yet; hosts show their
-    // generic parameter view instead.
-    return nullptr;
+    return new NerrinEditor (*this);
 }
 
 bool NerrinProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 const juce::String NerrinProcessor::getProgramName (int index)

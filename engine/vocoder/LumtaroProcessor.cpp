@@ -2,6 +2,7 @@
 
 #include "engine/vocoder/LumtaroParameters.h"
 #include "engine/vocoder/StateBlob.h"
+#include "ui/vocoder/LumtaroEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +67,12 @@ const juce::String LumtaroProcessor::getName() const
 
 juce::AudioProcessorEditor* LumtaroProcessor::createEditor()
 {
-    // The custom editor is not part of this build yet; hosts show their
-    // generic parameter view instead.
-    return nullptr;
+    return new LumtaroEditor (*this);
 }
 
 bool LumtaroProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 const juce::String LumtaroProcessor::getProgramName (int index)

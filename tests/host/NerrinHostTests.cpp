@@ -1,4 +1,5 @@
 #include "HostSupport.h"
+#include "tests/common/DisplaySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,5 +173,27 @@ TEST (NerrinHost, OutputStaysFiniteAndWithinFullScaleAtTheRangeEnds)
         EXPECT_LE (peak, 1.0f) << "all at " << normalised;
         EXPECT_GT (peak, 0.0f) << "all at " << normalised;
         p.releaseResources();
+    }
+}
+
+TEST (NerrinHost, OpensAndClosesItsEditorAtTheDefaultSize)
+{
+    if (! test_support::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    auto loaded = load (file);
+    auto& p = *loaded.instance;
+    ASSERT_TRUE (p.hasEditor());
+
+    // Twice on one instance, as a host closing and reopening the window does.
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << round;
+        EXPECT_EQ (p.getActiveEditor(), editor.get());
+        EXPECT_EQ (editor->getWidth(), 960) << round;
+        EXPECT_EQ (editor->getHeight(), 462) << round;
+        editor.reset();
+        EXPECT_EQ (p.getActiveEditor(), nullptr);
     }
 }

@@ -1,4 +1,5 @@
 #include "HostSupport.h"
+#include "tests/common/DisplaySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -242,5 +243,34 @@ TEST (VocoderHost, OddBlockSizesStayFiniteWithoutSubnormals)
                 }
         }
         p.releaseResources();
+    }
+}
+
+// A host opens the plug-in's own window and closes it again; the editor needs a
+// display to be created under JUCE's VST3 hosting.
+TEST (VocoderHost, EditorOpensAtItsDefaultSizeAndCloses)
+{
+    if (! test_support::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    for (const auto& m : modules)
+    {
+        auto loaded = load (m.file);
+        auto& p = *loaded.instance;
+        EXPECT_TRUE (p.hasEditor()) << m.file;
+
+        for (int round = 0; round < 2; ++round)
+        {
+            auto* editor = p.createEditorIfNeeded();
+            ASSERT_NE (editor, nullptr) << m.file;
+            EXPECT_EQ (p.getActiveEditor(), editor) << m.file;
+            EXPECT_EQ (editor->getWidth(), 920) << m.file;
+            EXPECT_EQ (editor->getHeight(), 640) << m.file;
+
+            // What a host's window does as it closes.
+            p.editorBeingDeleted (editor);
+            delete editor;
+            EXPECT_EQ (p.getActiveEditor(), nullptr) << m.file;
+        }
     }
 }

@@ -1,10 +1,9 @@
 #include "TestHelpers.h"
 
+#include "tests/common/DisplaySupport.h"
+
 #include <gtest/gtest.h>
 
-#if TALVANO_TESTS_HAVE_X11
- #include <X11/Xlib.h>
-#endif
 
 using testutil::Operation;
 
@@ -30,16 +29,6 @@ namespace
         }
     };
 
-    bool haveDisplay()
-    {
-       #if TALVANO_TESTS_HAVE_X11
-        // Window-manager atoms are absent on a bare virtual display; JUCE's
-        // requests that name them fail harmlessly once someone handles the error.
-        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-       #endif
-
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
 }
 
 //==============================================================================
@@ -192,7 +181,7 @@ class BrandOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! haveDisplay())
+        if (! test_support::haveDisplay())
             GTEST_SKIP() << "no display";
 
         brand.launchBrowser = log.launcher();

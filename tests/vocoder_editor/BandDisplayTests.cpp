@@ -1,0 +1,766 @@
+#include "engine/vocoder/LumtaroProcessor.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/vocoder/BandDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// The band meter with its band-count selector, driven through a real processor's
+// published band levels and "bands" parameter, rendered offscreen.
+
+namespace
+{
+    // The editor's size for the display with the keyboard row hidden.
+    constexpr int displayWidth = 884;
+    constexpr int displayHeight = 370;
+
+    const juce::Colour unlitColour (0xff121a2c);
+    const juce::Colour peakColour (0xffc4f3ff);
+    const juce::Colour peakHaloColour (0x40c4f3ff);
+
+    struct Call
+    {
+        enum class Kind { fillRect, fillRoundedRect, drawRoundedRect, glyphs };
+
+        Kind kind;
+        juce::Rectangle<float> area;
+        juce::FillType fill;
+        float corner = 0.0f;
+        std::vector<juce::uint16> glyphs;
+        std::vector<juce::Point<float>> positions;
+        juce::Font font { juce::FontOptions() };
+    };
+
+    // Keeps the top-level drawing calls it gets, then draws them like the software renderer.
+    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        explicit Recorder (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
+
+        std::vector<Call> calls;
+
+        void setFill (const juce::FillType& f) override
+        {
+            fill = f;
+            LowLevelGraphicsSoftwareRenderer::setFill (f);
+        }
+
+        void fillRect (const juce::Rectangle<float>& r) override
+        {
+            record (Call::Kind::fillRect, r, 0.0f);
+            LowLevelGraphicsSoftwareRenderer::fillRect (r);
+        }
+
+        void fillRect (const juce::Rectangle<int>& r, bool replace) override
+        {
+            record (Call::Kind::fillRect, r.toFloat(), 0.0f);
+            LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+        }
+
+        void fillRoundedRectangle (const juce::Rectangle<float>& r, float corner) override
+        {
+            record (Call::Kind::fillRoundedRect, r, corner);
+            ++depth;
+            LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, corner);
+            --depth;
+        }
+
+        void drawRoundedRectangle (const juce::Rectangle<float>& r, float corner, float thickness) override
+        {
+            record (Call::Kind::drawRoundedRect, r, corner);
+            ++depth;
+            LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, corner, thickness);
+            --depth;
+        }
+
+        void drawGlyphs (juce::Span<const juce::uint16> glyphs, juce::Span<const juce::Point<float>> positions,
+                         const juce::AffineTransform& t) override
+        {
+            if (depth == 0)
+            {
+                Call call { Call::Kind::glyphs, {}, fill, 0.0f, { glyphs.begin(), glyphs.end() }, {}, getFont() };
+                for (auto p : positions)
+                    call.positions.push_back (p.transformedBy (t));
+                calls.push_back (std::move (call));
+            }
+
+            ++depth;
+            LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t);
+            --depth;
+        }
+
+    private:
+        void record (Call::Kind kind, juce::Rectangle<float> r, float corner)
+        {
+            if (depth == 0)
+                calls.push_back ({ kind, r, fill, corner, {}, {}, juce::Font (juce::FontOptions()) });
+        }
+
+        juce::FillType fill;
+        int depth = 0;
+    };
+
+    std::vector<Call> recordPaint (BandDisplay& display)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, display.getWidth()), juce::jmax (1, display.getHeight()), true);
+        Recorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            display.paint (g);
+        }
+        return recorder.calls;
+    }
+
+    std::vector<juce::uint16> glyphsOf (const juce::Font& font, const juce::String& text)
+    {
+        // The glyph numbers come out of the same drawing path the display uses.
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, text, 0.0f, 10.0f);
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        Recorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            arrangement.draw (g);
+        }
+        return recorder.calls.empty() ? std::vector<juce::uint16>() : recorder.calls.front().glyphs;
+    }
+
+    // The texts drawn in the label colour, in drawing order.
+    std::vector<const Call*> labelCalls (const std::vector<Call>& calls)
+    {
+        std::vector<const Call*> result;
+        for (const auto& c : calls)
+            if (c.kind == Call::Kind::glyphs && c.fill.colour == juce::Colour (0xff5d6a87))
+                result.push_back (&c);
+        return result;
+    }
+
+    bool isText (const Call& call, const juce::Font& font, const juce::String& text)
+    {
+        return call.glyphs == glyphsOf (font, text);
+    }
+
+    // Segment-sized rounded rectangles (corner 2) of one bar, by fill colour.
+    std::vector<const Call*> segmentsAt (const std::vector<Call>& calls, float x)
+    {
+        std::vector<const Call*> result;
+        for (const auto& c : calls)
+            if (c.kind == Call::Kind::fillRoundedRect && c.corner == 2.0f && std::abs (c.area.getX() - x) < 0.001f)
+                result.push_back (&c);
+        return result;
+    }
+
+    int litSegments (const std::vector<Call>& calls, float x)
+    {
+        int lit = 0;
+        for (const auto* c : segmentsAt (calls, x))
+            if (c->fill.colour != unlitColour && c->fill.colour != peakColour)
+                ++lit;
+        return lit;
+    }
+
+    bool hasPeakTick (const std::vector<Call>& calls)
+    {
+        for (const auto& c : calls)
+            if (c.kind == Call::Kind::fillRoundedRect && c.fill.colour == peakHaloColour)
+                return true;
+        return false;
+    }
+
+    struct BarGeometry
+    {
+        float width, stride, pitch, base;
+        float x (int i) const { return 34.0f + (float) i * stride; }
+    };
+
+    BarGeometry geometryFor (int n, float gap, int width = displayWidth, int height = displayHeight)
+    {
+        const auto W = (float) width - 16.0f;
+        const auto H = (float) height - 16.0f;
+        const auto bw = (W - 52.0f - (float) (n - 1) * gap) / (float) n;
+        return { bw, bw + gap, (H - 66.0f) / 18.0f, H + 8.0f - 32.0f };
+    }
+
+    void runBlock (LumtaroProcessor& processor, float modulatorLevel)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(),
+                                                     processor.getTotalNumOutputChannels()), 512);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, modulatorLevel * (float) std::sin (0.05 * i));
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> position (x, y);
+
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
+    }
+
+    // Counts what the host would hear of "bands".
+    struct GestureLog : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++values; }
+        void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+
+        int values = 0, begins = 0, ends = 0;
+    };
+
+    class BandDisplayTest : public ::testing::Test
+    {
+    protected:
+        BandDisplayTest() { display.setBounds (0, 0, displayWidth, displayHeight); }
+
+        void publish (int count, std::initializer_list<float> values = {})
+        {
+            auto& bank = processor.vocoderBank;
+            int i = 0;
+            for (auto& level : bank.bandLevels)
+                level.store (0.0f, std::memory_order_relaxed);
+            for (auto v : values)
+                bank.bandLevels[(size_t) i++].store (v, std::memory_order_relaxed);
+            bank.bandLevelCount.store (count, std::memory_order_relaxed);
+        }
+
+        void publishAll (int count, float value)
+        {
+            publish (count);
+            for (int i = 0; i < count && i < 32; ++i)
+                processor.vocoderBank.bandLevels[(size_t) i].store (value, std::memory_order_relaxed);
+        }
+
+        void ticks (int count)
+        {
+            for (int i = 0; i < count; ++i)
+                display.timerCallback();
+        }
+
+        juce::RangedAudioParameter& bands() { return *processor.parameters.getParameter ("bands"); }
+
+        LumtaroProcessor processor;
+        BandDisplay display { processor };
+    };
+
+    float dB (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
+}
+
+//==============================================================================
+TEST_F (BandDisplayTest, StartsWithSixteenUnlitBarsAndTheCurrentBandChoice)
+{
+    EXPECT_EQ (display.bandCount, 16);
+    for (int i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ (display.levels[i], 0.0f);
+        EXPECT_EQ (display.peaks[i], 0.0f);
+    }
+
+    ASSERT_EQ (display.selector.items.size(), 6u);
+    const char* texts[] = { "4", "8", "12", "16", "20", "32" };
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (display.selector.items[i].text, texts[i]);
+        EXPECT_FALSE ((bool) display.selector.items[i].icon);
+    }
+    EXPECT_TRUE (display.selector.compact);
+    EXPECT_TRUE (display.selector.isVisible());
+    EXPECT_EQ (display.selector.getParentComponent(), &display);
+    EXPECT_EQ (display.selector.selected, juce::roundToInt (bands().convertFrom0to1 (bands().getValue())));
+    EXPECT_TRUE (display.isTimerRunning());
+    EXPECT_EQ (display.getTimerInterval(), 33);
+
+    const auto calls = recordPaint (display);
+    const auto geometry = geometryFor (16, 6.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        ASSERT_EQ (segmentsAt (calls, geometry.x (i)).size(), 18u) << "bar " << i;
+        EXPECT_EQ (litSegments (calls, geometry.x (i)), 0);
+    }
+    EXPECT_FALSE (hasPeakTick (calls));
+}
+
+TEST_F (BandDisplayTest, NothingPublishedLeavesTheDisplayUntouched)
+{
+    for (const auto count : { 0, -3 })
+    {
+        publishAll (count, 1.0f);
+        processor.vocoderBank.bandLevels[0].store (1.0f);
+        ticks (5);
+        EXPECT_EQ (display.bandCount, 16);
+        EXPECT_EQ (display.levels[0], 0.0f);
+        EXPECT_EQ (display.peaks[0], 0.0f);
+    }
+}
+
+TEST_F (BandDisplayTest, FollowsTheCountTheEngineRuns)
+{
+    runBlock (processor, 0.3f);
+    const auto published = processor.vocoderBank.bandLevelCount.load();
+    ASSERT_GT (published, 0);
+
+    display.timerCallback();
+    EXPECT_EQ (display.bandCount, published);
+}
+
+TEST_F (BandDisplayTest, CountsAboveThirtyTwoShowThirtyTwoBars)
+{
+    publishAll (40, dB (-30.0f));
+    display.timerCallback();
+    EXPECT_EQ (display.bandCount, 32);
+    EXPECT_GT (display.levels[31], 0.0f);
+}
+
+//==============================================================================
+TEST_F (BandDisplayTest, LevelsMapMinus62To0AndMinus22To1)
+{
+    struct Case { const char* name; float level; float target; };
+    const Case cases[] = {
+        { "silence",  0.0f,          0.0f },
+        { "-62 dB",   dB (-62.0f),   0.0f },
+        { "-42 dB",   dB (-42.0f),   0.5f },
+        { "-22 dB",   dB (-22.0f),   1.0f },
+        { "0 dB",     1.0f,          1.0f },
+        { "+12 dB",   4.0f,          1.0f },
+        { "negative", -1.0f,         0.0f },
+        { "NaN",      std::nanf (""), 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::fill (std::begin (display.levels), std::end (display.levels), 0.0f);
+        publish (16, { c.level });
+        display.timerCallback();
+        EXPECT_NEAR (display.levels[0], 0.55f * c.target, 1e-4f);
+    }
+}
+
+TEST_F (BandDisplayTest, RisesFiftyFivePercentAndFallsFourteenPercentPerTick)
+{
+    publish (16, { 1.0f });
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.levels[0], 0.55f);
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.levels[0], 0.55f + 0.45f * 0.55f);
+
+    display.levels[0] = 1.0f;
+    publish (16, { 0.0f });
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.levels[0], 0.86f);
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.levels[0], 0.86f * 0.86f);
+}
+
+TEST_F (BandDisplayTest, SettledLevelsLightTheirSegments)
+{
+    struct Case { float level; int lit; };
+
+    for (const auto& c : { Case { 0.0f, 0 }, Case { dB (-42.0f), 9 }, Case { dB (-22.0f), 18 }, Case { 1.0f, 18 } })
+    {
+        SCOPED_TRACE (c.level);
+        publish (16, { c.level });
+        ticks (60);
+
+        const auto calls = recordPaint (display);
+        const auto geometry = geometryFor (16, 6.0f);
+        EXPECT_EQ (litSegments (calls, geometry.x (0)), c.lit);
+        EXPECT_EQ (litSegments (calls, geometry.x (1)), 0);
+    }
+}
+
+TEST_F (BandDisplayTest, LitSegmentsRunFromOrangeToPinkWithAGlowBehind)
+{
+    display.levels[2] = 1.0f;
+    const auto calls = recordPaint (display);
+    const auto geometry = geometryFor (16, 6.0f);
+    const auto segments = segmentsAt (calls, geometry.x (2));
+    ASSERT_EQ (segments.size(), 18u);
+
+    EXPECT_EQ (segments.front()->fill.colour, juce::Colour (0xffff9e34));
+    EXPECT_EQ (segments.back()->fill.colour, juce::Colour (0xffff5288));
+
+    for (int j = 0; j < 18; ++j)
+    {
+        const auto& area = segments[(size_t) j]->area;
+        EXPECT_NEAR (area.getY(), geometry.base - (float) (j + 1) * geometry.pitch + 1.5f, 1e-3f);
+        EXPECT_NEAR (area.getWidth(), geometry.width, 1e-3f);
+        EXPECT_NEAR (area.getHeight(), geometry.pitch - 3.0f, 1e-3f);
+    }
+
+    int glows = 0;
+    for (const auto& c : calls)
+        if (c.kind == Call::Kind::fillRoundedRect && c.fill.colour == juce::Colour (0x1aff6e46))
+        {
+            ++glows;
+            EXPECT_NEAR (c.area.getX(), geometry.x (2) - 3.0f, 1e-3f);
+            EXPECT_NEAR (c.area.getY(), geometry.base - 18.0f * geometry.pitch - 2.0f, 1e-3f);
+            EXPECT_NEAR (c.area.getHeight(), 18.0f * geometry.pitch + 4.0f, 1e-3f);
+        }
+    EXPECT_EQ (glows, 1) << "only bars with lit segments glow";
+}
+
+TEST_F (BandDisplayTest, PeakFallsAndItsTickGoesAfterEightyTicks)
+{
+    display.peaks[3] = 1.0f;
+    publish (16);
+
+    const auto geometry = geometryFor (16, 6.0f);
+    auto calls = recordPaint (display);
+    bool found = false;
+    for (const auto& c : calls)
+        if (c.fill.colour == peakHaloColour)
+        {
+            found = true;
+            EXPECT_NEAR (c.area.getX(), geometry.x (3) - 1.5f, 1e-3f);
+            EXPECT_NEAR (c.area.getY(), geometry.base - 18.0f * geometry.pitch, 1e-3f);
+            EXPECT_NEAR (c.area.getWidth(), geometry.width + 3.0f, 1e-3f);
+            EXPECT_NEAR (c.area.getHeight(), geometry.pitch, 1e-3f);
+        }
+    EXPECT_TRUE (found);
+
+    ticks (1);
+    EXPECT_FLOAT_EQ (display.peaks[3], 0.988f);
+
+    ticks (78);
+    EXPECT_GT (display.peaks[3], 0.04f);
+    EXPECT_TRUE (hasPeakTick (recordPaint (display)));
+
+    ticks (1);
+    EXPECT_NEAR (display.peaks[3], 0.04f, 1e-5f);
+    ticks (1);
+    EXPECT_LE (display.peaks[3], 0.04f);
+    EXPECT_FALSE (hasPeakTick (recordPaint (display)));
+}
+
+TEST_F (BandDisplayTest, ANewBandCountZeroesLevelsAndPeaks)
+{
+    publishAll (32, 1.0f);
+    ticks (10);
+    ASSERT_EQ (display.bandCount, 32);
+    ASSERT_GT (display.levels[31], 0.9f);
+
+    publishAll (8, 1.0f);
+    display.timerCallback();
+    EXPECT_EQ (display.bandCount, 8);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_FLOAT_EQ (display.levels[i], 0.55f) << "rises from zero";
+        EXPECT_FLOAT_EQ (display.peaks[i], 0.55f);
+    }
+    for (int i = 8; i < 32; ++i)
+    {
+        EXPECT_EQ (display.levels[i], 0.0f);
+        EXPECT_EQ (display.peaks[i], 0.0f);
+    }
+}
+
+//==============================================================================
+TEST_F (BandDisplayTest, BarGapsAndWidthsFollowTheBandCount)
+{
+    struct Case { int count; float gap; };
+
+    for (const auto& c : { Case { 4, 12.0f }, Case { 8, 12.0f }, Case { 12, 9.0f }, Case { 16, 6.0f },
+                           Case { 20, 6.0f }, Case { 32, 3.0f } })
+    {
+        SCOPED_TRACE (c.count);
+        display.bandCount = c.count;
+        const auto calls = recordPaint (display);
+
+        std::vector<float> xs;
+        float width = 0.0f;
+        for (const auto& call : calls)
+            if (call.kind == Call::Kind::fillRoundedRect && call.corner == 2.0f && call.fill.colour == unlitColour
+                && (xs.empty() || call.area.getX() > xs.back() + 0.5f))
+            {
+                xs.push_back (call.area.getX());
+                width = call.area.getWidth();
+            }
+
+        ASSERT_EQ ((int) xs.size(), c.count);
+        EXPECT_FLOAT_EQ (xs.front(), 34.0f);
+        EXPECT_NEAR (xs.back() + width, (float) displayWidth - 16.0f - 18.0f, 1e-3f);
+        EXPECT_NEAR (xs[1] - (xs[0] + width), c.gap, 1e-3f);
+    }
+
+    display.bandCount = 32;
+    EXPECT_NEAR (geometryFor (32, 3.0f).width, 22.59f, 0.005f);
+}
+
+TEST_F (BandDisplayTest, LabelsNameFirstMiddleAndLastBandCentres)
+{
+    struct Case { int count; const char* middle; };
+    const auto font = makeValueFont (10.0f);
+
+    for (const auto& c : { Case { 4, "506 Hz" }, Case { 8, "763 Hz" }, Case { 12, "854 Hz" }, Case { 16, "900 Hz" },
+                           Case { 20, "928 Hz" }, Case { 32, "969 Hz" } })
+    {
+        SCOPED_TRACE (c.count);
+        display.bandCount = c.count;
+        const auto calls = recordPaint (display);
+        const auto labels = labelCalls (calls);
+        ASSERT_EQ (labels.size(), 3u);
+
+        EXPECT_TRUE (isText (*labels[0], font, "120 Hz"));
+        EXPECT_TRUE (isText (*labels[1], font, c.middle));
+        EXPECT_TRUE (isText (*labels[2], font, "9.0k Hz"));
+        EXPECT_EQ (labels[0]->font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
+        EXPECT_FLOAT_EQ (labels[0]->font.getHeight(), 10.0f);
+
+        // Centred under its bar.
+        const auto geometry = geometryFor (c.count, c.count <= 8 ? 12.0f : c.count <= 12 ? 9.0f : c.count <= 20 ? 6.0f : 3.0f);
+        const auto middleIndex = (c.count - 1) / 2;
+        const auto& p = labels[1]->positions;
+        const auto textWidth = juce::GlyphArrangement::getStringWidth (font, c.middle);
+        EXPECT_NEAR (p.front().x + textWidth * 0.5f, geometry.x (middleIndex) + geometry.width * 0.5f, 1.0f);
+        EXPECT_LT (p.front().y, (float) displayHeight - 16.0f);
+        EXPECT_GT (p.front().y, (float) displayHeight - 16.0f - 14.0f);
+    }
+}
+
+TEST_F (BandDisplayTest, FewBandsStillLabelEveryBandOnce)
+{
+    struct Case { int count; std::vector<const char*> texts; };
+    const auto font = makeValueFont (10.0f);
+
+    for (const auto& c : { Case { 1, { "120 Hz" } }, Case { 2, { "120 Hz", "9.0k Hz" } },
+                           Case { 3, { "120 Hz", "1.0k Hz", "9.0k Hz" } } })
+    {
+        SCOPED_TRACE (c.count);
+        display.bandCount = c.count;
+        const auto calls = recordPaint (display);
+        const auto labels = labelCalls (calls);
+        ASSERT_EQ (labels.size(), c.texts.size());
+        for (size_t i = 0; i < labels.size(); ++i)
+            EXPECT_TRUE (isText (*labels[i], font, c.texts[i])) << c.texts[i];
+    }
+}
+
+//==============================================================================
+TEST_F (BandDisplayTest, SelectorSitsTopRightWithItsCaptionToTheLeft)
+{
+    for (const auto width : { 884, 500, 16, 10, 0 })
+    {
+        SCOPED_TRACE (width);
+        display.setBounds (0, 0, width, 266);
+        const auto right = 8 + juce::jmax (0, width - 16);
+        EXPECT_EQ (display.selector.getBounds(), juce::Rectangle<int> (right - 190, 20, 176, 26));
+    }
+
+    display.setBounds (0, 0, displayWidth, displayHeight);
+    const auto calls = recordPaint (display);
+    const auto captionFont = makeFont (10.0f, true, 0.2f);
+    const Call* caption = nullptr;
+    for (const auto& c : calls)
+        if (c.kind == Call::Kind::glyphs && c.fill.colour == Palette::labelText)
+            caption = &c;
+
+    ASSERT_NE (caption, nullptr);
+    EXPECT_TRUE (isText (*caption, captionFont, "BANDS"));
+    const auto textWidth = juce::GlyphArrangement::getStringWidth (captionFont, "BANDS");
+    EXPECT_NEAR (caption->positions.front().x + textWidth, (float) display.selector.getX() - 8.0f, 1.5f);
+}
+
+TEST_F (BandDisplayTest, ClickingASegmentSendsOneGesture)
+{
+    GestureLog log;
+    bands().addListener (&log);
+
+    // "8" is the second of six segments across 172 px.
+    display.selector.mouseDown (mouseEventAt (display.selector, 2.0f + 172.0f / 6.0f * 1.5f, 13.0f));
+    EXPECT_EQ (display.selector.selected, 1);
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_EQ (log.values, 1);
+    EXPECT_EQ (juce::roundToInt (bands().convertFrom0to1 (bands().getValue())), 1);
+
+    // The bars wait for the engine to switch.
+    EXPECT_EQ (display.bandCount, 16);
+
+    bands().removeListener (&log);
+}
+
+TEST_F (BandDisplayTest, HostChangesMoveTheSelectionWithoutAGesture)
+{
+    GestureLog log;
+    int changes = 0;
+    display.selector.onChange = [&changes] (int) { ++changes; };   // the attachment must not go through it
+    bands().addListener (&log);
+
+    for (const auto index : { 0, 3, 2, 5 })
+    {
+        SCOPED_TRACE (index);
+        bands().setValueNotifyingHost (bands().convertTo0to1 ((float) index));
+        EXPECT_EQ (display.selector.selected, index);
+    }
+
+    EXPECT_EQ (changes, 0);
+    EXPECT_EQ (log.begins, 0);
+    EXPECT_EQ (log.ends, 0);
+    EXPECT_EQ (display.bandCount, 16);
+
+    bands().removeListener (&log);
+}
+
+//==============================================================================
+TEST (BandDisplayFrame, DrawsThreeRingsThenTwoFills)
+{
+    juce::Image image (juce::Image::ARGB, 200, 120, true);
+    Recorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        drawPanelFrame (g, { 20.0f, 10.0f, 150.0f, 90.0f }, 16.0f);
+    }
+
+    struct Expected { Call::Kind kind; juce::Colour colour; juce::Rectangle<float> area; float corner; };
+    const Expected expected[] = {
+        { Call::Kind::drawRoundedRect, juce::Colour (0xff0a0f1a), { 14.5f, 4.5f, 161.0f, 101.0f }, 22.0f },
+        { Call::Kind::drawRoundedRect, Palette::cardBorder,       { 15.5f, 5.5f, 159.0f, 99.0f },  21.0f },
+        { Call::Kind::drawRoundedRect, juce::Colour (0xff111a2c), { 16.5f, 6.5f, 157.0f, 97.0f },  20.0f },
+        { Call::Kind::fillRoundedRect, juce::Colour (0xff111a2c), { 16.0f, 6.0f, 158.0f, 98.0f },  20.0f },
+        { Call::Kind::fillRoundedRect, Palette::well,             { 20.0f, 10.0f, 150.0f, 90.0f }, 16.0f },
+    };
+
+    ASSERT_EQ (recorder.calls.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& call = recorder.calls[i];
+        EXPECT_EQ (call.kind, expected[i].kind);
+        EXPECT_EQ (call.fill.colour, expected[i].colour);
+        EXPECT_EQ (call.area, expected[i].area);
+        EXPECT_FLOAT_EQ (call.corner, expected[i].corner);
+    }
+}
+
+TEST (BandDisplayFrame, EmptyAreaKeepsSizesAtZeroOrAbove)
+{
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    Recorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        drawPanelFrame (g, { 10.0f, 10.0f, 0.0f, 0.0f }, 4.0f);
+    }
+
+    for (const auto& call : recorder.calls)
+    {
+        EXPECT_GE (call.area.getWidth(), 0.0f);
+        EXPECT_GE (call.area.getHeight(), 0.0f);
+    }
+}
+
+TEST_F (BandDisplayTest, PaintsAtAnySizeTheHostMightGive)
+{
+    for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (16, 16), juce::Point<int> (60, 40),
+                              juce::Point<int> (884, 266), juce::Point<int> (2000, 900) })
+    {
+        display.setBounds (0, 0, size.x, size.y);
+        const auto image = display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (image.getWidth(), size.x);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+            return -1.0;
+
+        double total = 0.0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto pa = a.getPixelAt (x, y);
+                const auto pb = b.getPixelAt (x, y);
+                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
+                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
+            }
+
+        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        return out.openedOk() && png.writeImageToStream (image, out);
+    }
+
+    // Renders go to the build's screenshot folder; UPDATE_GOLDEN=1 accepts them as references.
+    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
+    {
+        // Room for anti-aliasing and font hinting, far below a moved or recoloured bar.
+        constexpr double tolerance = 0.6;
+        const auto fileName = name + ".png";
+        const auto written = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
+        ASSERT_TRUE (writePng (render, written));
+
+        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
+
+        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
+        {
+            ASSERT_TRUE (writePng (render, golden));
+            return;
+        }
+
+        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName();
+        const auto reference = juce::ImageFileFormat::loadFrom (golden);
+        const auto rendered = juce::ImageFileFormat::loadFrom (written);
+        ASSERT_TRUE (reference.isValid());
+
+        const auto difference = meanAbsoluteDifference (rendered, reference);
+        EXPECT_GE (difference, 0.0) << name << ": size differs";
+        EXPECT_LT (difference, tolerance) << name;
+    }
+
+    // On the editor's background colour, as the frame is meant to be seen.
+    juce::Image onBackground (BandDisplay& display)
+    {
+        juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::backgroundTop);
+        display.paintEntireComponent (g, false);
+        return image;
+    }
+}
+
+TEST_F (BandDisplayTest, GoldenBeforeTheFirstBlock)
+{
+    checkAgainstGolden (onBackground (display), "banddisplay_idle");
+}
+
+TEST_F (BandDisplayTest, GoldenThirtyTwoBandsWithPeaks)
+{
+    publish (32);
+    for (int i = 0; i < 32; ++i)
+        processor.vocoderBank.bandLevels[(size_t) i].store (dB (-60.0f + 38.0f * std::abs (std::sin ((float) i * 0.3f))));
+    ticks (30);
+
+    // A falling spectrum below the held peaks.
+    for (int i = 0; i < 32; ++i)
+        processor.vocoderBank.bandLevels[(size_t) i].store (dB (-60.0f + 30.0f * std::abs (std::sin ((float) i * 0.3f))));
+    ticks (6);
+
+    display.setBounds (0, 0, displayWidth, 266);
+    checkAgainstGolden (onBackground (display), "banddisplay_32_bands");
+}
+
+TEST_F (BandDisplayTest, GoldenEightBands)
+{
+    publish (8, { dB (-50.0f), dB (-40.0f), dB (-30.0f), dB (-22.0f), dB (-35.0f), dB (-45.0f), dB (-55.0f), 0.0f });
+    ticks (20);
+    checkAgainstGolden (onBackground (display), "banddisplay_8_bands");
+}
