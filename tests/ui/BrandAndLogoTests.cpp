@@ -1,4 +1,4 @@
-#include "TestHelpers.h"
+#include "KitTestSupport.h"
 
 #include "tests/common/DisplaySupport.h"
 

@@ -1,4 +1,4 @@
-#include "TestHelpers.h"
+#include "KitTestSupport.h"
 
 #include <LumtaroImages.h>
 #include <NerrinImages.h>
@@ -10,50 +10,7 @@
 
 namespace
 {
-    // Mean absolute RGBA difference (0..255 scale) tolerated: enough for
-    // anti-aliasing and font hinting differences, far below a moved or recoloured part.
-    constexpr double tolerance = 0.6;
-
-    bool updatingGolden()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1";
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
-    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
-    {
-        const auto fileName = name + ".png";
-        ASSERT_TRUE (writePng (render, testutil::screenshotDir().getChildFile (fileName)));
-
-        const auto golden = testutil::goldenDir().getChildFile (fileName);
-
-        if (updatingGolden())
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
-                                            << " (run with UPDATE_GOLDEN=1 to create it)";
-
-        // Compare what a PNG round trip gives, as the reference went through one too.
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (testutil::screenshotDir().getChildFile (fileName));
-        ASSERT_TRUE (reference.isValid());
-
-        const auto difference = testutil::meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size " << rendered.getWidth() << " x " << rendered.getHeight()
-                                    << " against " << reference.getWidth() << " x " << reference.getHeight();
-        EXPECT_LT (difference, tolerance) << name;
-    }
+    using testutil::checkAgainstGolden;
 
     void paintBackground (juce::Graphics& g, juce::Rectangle<float> area)
     {

@@ -3,6 +3,8 @@
 #include "engine/vocalchain/NerrinProcessor.h"
 #include "ui/vocalchain/NerrinEditor.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,16 +45,7 @@ namespace
         setRaw (p, id::shimmer, v.shimmer);
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
-                                 false);
-    }
+    using testutil::mouseEventAt;
 
     int uiWidthOf (NerrinProcessor& p)
     {

@@ -2,26 +2,15 @@
 #include "ui/vocalchain/NerrinEditor.h"
 
 #include "tests/common/DisplaySupport.h"
+#include "tests/common/UiTestSupport.h"
 
 #include <gtest/gtest.h>
-
 
 #include <cmath>
 
 namespace
 {
-    constexpr double goldenTolerance = 0.6;
-
-    juce::Image snapshotOf (NerrinEditor& editor)
-    {
-        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    }
-
-    int channelDistance (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()), std::abs ((int) a.getRed() - (int) b.getRed()),
-                           std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue()));
-    }
+    using testutil::channelDistance;
 
     // Pixels clearly brighter than the dark background: text, logo and lit artwork.
     int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
@@ -48,32 +37,6 @@ namespace
         return { juce::roundToInt (design.getX() * s), juce::roundToInt (design.getY() * s),
                  juce::roundToInt (design.getWidth() * s), juce::roundToInt (design.getHeight() * s) };
     }
-
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-        return total / (4.0 * a.getWidth() * a.getHeight());
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
 }
 
 //==============================================================================
@@ -81,38 +44,20 @@ TEST (NerrinEditorPainting, DefaultSizeMatchesTheReference)
 {
     NerrinProcessor processor;
     NerrinEditor editor (processor);
-    const auto render = snapshotOf (editor);
+    const auto render = testutil::snapshot (editor);
     ASSERT_EQ (render.getWidth(), 960);
     ASSERT_EQ (render.getHeight(), 462);
 
-    const juce::String fileName = "editor_default.png";
-    const auto shot = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-    ASSERT_TRUE (writePng (render, shot));
-
-    const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-    if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-    {
-        ASSERT_TRUE (writePng (render, golden));
-        return;
-    }
-
-    ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
-                                        << " (run with UPDATE_GOLDEN=1 to create it)";
-    const auto reference = juce::ImageFileFormat::loadFrom (golden);
-    const auto rendered = juce::ImageFileFormat::loadFrom (shot);
-    ASSERT_TRUE (reference.isValid());
-    const double difference = meanAbsoluteDifference (rendered, reference);
-    EXPECT_GE (difference, 0.0) << "size differs";
-    EXPECT_LT (difference, goldenTolerance);
+    testutil::checkAgainstGolden (render, "editor_default");
 }
 
 TEST (NerrinEditorPainting, OpenAboutPanelCoversTheEditor)
 {
     NerrinProcessor processor;
     NerrinEditor editor (processor);
-    const auto closed = snapshotOf (editor);
+    const auto closed = testutil::snapshot (editor);
     editor.logoHit.onClick();
-    const auto open = snapshotOf (editor);
+    const auto open = testutil::snapshot (editor);
 
     // The dimming veil darkens everything outside the card (the card itself
     // carries the build date, so only the veil is compared).
@@ -133,7 +78,7 @@ TEST_P (EditorPaintingAtScale, BackgroundPanelsAndDividersScaleWithTheWindow)
     processor.parameters.state.setProperty ("uiWidth", width, nullptr);
     NerrinEditor editor (processor);
     const double s = width / 960.0;
-    const auto image = snapshotOf (editor);
+    const auto image = testutil::snapshot (editor);
     ASSERT_EQ (image.getWidth(), width);
 
     const auto at = [&image, s] (double x, double y) { return image.getPixelAt ((int) (x * s), (int) (y * s)); };
@@ -185,18 +130,18 @@ TEST (NerrinEditorPainting, HostTempoClearsTheTempoCaptionAndBar)
     const juce::Rectangle<int> tempoArea (496, 18, 182, 28);   // caption and bar
     const auto presetCaption = juce::Rectangle<int> (702, 18, 56, 28);
 
-    const auto without = snapshotOf (editor);
+    const auto without = testutil::snapshot (editor);
     EXPECT_GT (brightPixels (without, tempoArea), 20);
 
     processor.hostBpm.store (120.0f);
     editor.timerCallback();
-    const auto with = snapshotOf (editor);
+    const auto with = testutil::snapshot (editor);
     EXPECT_EQ (brightPixels (with, tempoArea), 0);
     EXPECT_EQ (brightPixels (with, presetCaption), brightPixels (without, presetCaption));
 
     processor.hostBpm.store (0.0f);
     editor.timerCallback();
-    EXPECT_GT (brightPixels (snapshotOf (editor), tempoArea), 20);
+    EXPECT_GT (brightPixels (testutil::snapshot (editor), tempoArea), 20);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "ui/kit/HuxLookAndFeel.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 // The vocal-chain build of the look-and-feel: linear sliders in their compact
@@ -8,93 +10,9 @@
 
 namespace
 {
-    struct Op
-    {
-        enum class Kind { fillPath, strokePath, fillRect, fillRoundedRect, drawRoundedRect, fillEllipse, drawEllipse, glyphs };
-        Kind kind;
-        juce::FillType fill;
-        juce::Rectangle<float> area;
-        juce::Path path;
-        float thickness = 0.0f;
-        juce::Font font { juce::FontOptions() };
-    };
-
-    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        explicit Recorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
-
-        std::vector<Op> ops;
-
-        std::vector<Op> of (Op::Kind kind) const
-        {
-            std::vector<Op> result;
-            for (const auto& op : ops)
-                if (op.kind == kind)
-                    result.push_back (op);
-            return result;
-        }
-
-        void setFill (const juce::FillType& f) override { fill = f; LowLevelGraphicsSoftwareRenderer::setFill (f); }
-
-        void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::fillPath); op.path = p; op.area = p.getBounds(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillPath (p, t); });
-        }
-        void strokePath (const juce::Path& p, const juce::PathStrokeType& s, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::strokePath); op.path = p; op.thickness = s.getStrokeThickness(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::strokePath (p, s, t); });
-        }
-        void fillRect (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r); });
-        }
-        void fillRect (const juce::Rectangle<int>& r, bool replace) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r.toFloat();
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r, replace); });
-        }
-        void fillRoundedRectangle (const juce::Rectangle<float>& r, float c) override
-        {
-            if (depth == 0) add (Op::Kind::fillRoundedRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, c); });
-        }
-        void drawRoundedRectangle (const juce::Rectangle<float>& r, float c, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawRoundedRect); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, c, t); });
-        }
-        void fillEllipse (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillEllipse).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillEllipse (r); });
-        }
-        void drawEllipse (const juce::Rectangle<float>& r, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawEllipse); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawEllipse (r, t); });
-        }
-        void drawGlyphs (juce::Span<const uint16_t> glyphs, juce::Span<const juce::Point<float>> positions,
-                         const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::glyphs); op.font = getFont(); op.thickness = (float) glyphs.size(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t); });
-        }
-
-    private:
-        Op& add (Op::Kind kind)
-        {
-            ops.push_back ({ kind, fill, {}, {}, 0.0f, juce::Font (juce::FontOptions()) });
-            return ops.back();
-        }
-        template <typename Fn> void nested (Fn&& fn) { ++depth; fn(); --depth; }
-
-        juce::FillType fill;
-        int depth = 0;
-    };
+    using Op = testutil::Operation;
+    using Recorder = testutil::RecordingContext;
+    using testutil::mouseEventAt;
 
     // One drawLinearSlider call as JUCE's Slider::paint would make it.
     struct SliderDrawing
@@ -126,16 +44,6 @@ namespace
         EXPECT_NEAR (actual.getY(), expected.getY(), 1.0e-4f) << actual.toString() << " vs " << expected.toString();
         EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 1.0e-4f) << actual.toString() << " vs " << expected.toString();
         EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1.0e-4f) << actual.toString() << " vs " << expected.toString();
-    }
-
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
     }
 }
 
@@ -209,7 +117,7 @@ TEST (VocalChainLook, CompactBarFillsTrackUpToTheValueAndShowsItsText)
     compactSlider (slider);
     SliderDrawing drawing (slider, 10, 5, 140, 26, 80.0f);
 
-    const auto fills = drawing.context.of (Op::Kind::fillPath);
+    const auto fills = drawing.context.ofKind (Op::Kind::fillPath);
     ASSERT_EQ (fills.size(), 2u);
 
     // Track over the area reduced by 0.5, in the well colour.
@@ -227,22 +135,22 @@ TEST (VocalChainLook, CompactBarFillsTrackUpToTheValueAndShowsItsText)
     EXPECT_FLOAT_EQ (gradient.point1.x, gradient.point2.x);
     expectRect (fills[1].area, { 10.5f, 5.5f, 69.5f, 25.0f });
 
-    const auto outlines = drawing.context.of (Op::Kind::drawRoundedRect);
+    const auto outlines = drawing.context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outlines.size(), 1u);
     EXPECT_EQ (outlines[0].fill.colour, Palette::outline);
     EXPECT_FLOAT_EQ (outlines[0].thickness, 1.0f);
     expectRect (outlines[0].area, { 10.5f, 5.5f, 139.0f, 25.0f });
 
-    const auto text = drawing.context.of (Op::Kind::glyphs);
+    const auto text = drawing.context.ofKind (Op::Kind::glyphs);
     ASSERT_EQ (text.size(), 1u);
     EXPECT_EQ (text[0].fill.colour, Palette::valueText);
     EXPECT_EQ (text[0].font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
     EXPECT_FLOAT_EQ (text[0].font.getHeight(), 11.0f);
     EXPECT_FALSE (text[0].font.isBold());
-    EXPECT_FLOAT_EQ (text[0].thickness, (float) slider.getTextFromValue (42.0).length());
+    EXPECT_FLOAT_EQ ((float) text[0].glyphs.size(), (float) slider.getTextFromValue (42.0).length());
 
     // No thumb in the compact form.
-    EXPECT_TRUE (drawing.context.of (Op::Kind::fillEllipse).empty());
+    EXPECT_TRUE (drawing.context.ofKind (Op::Kind::fillEllipse).empty());
 }
 
 TEST (VocalChainLook, CompactBarKeepsAnEightPixelCapAtItsMinimum)
@@ -254,7 +162,7 @@ TEST (VocalChainLook, CompactBarKeepsAnEightPixelCapAtItsMinimum)
         compactSlider (slider);
         SliderDrawing drawing (slider, 10, 5, 140, 26, pos);
 
-        const auto fills = drawing.context.of (Op::Kind::fillPath);
+        const auto fills = drawing.context.ofKind (Op::Kind::fillPath);
         ASSERT_EQ (fills.size(), 2u);
         EXPECT_FLOAT_EQ (fills[1].area.getX(), 10.5f);
         EXPECT_FLOAT_EQ (fills[1].area.getRight(), 18.5f);
@@ -277,7 +185,7 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     SliderDrawing drawing (slider, 11, 0, 154, 24, 100.0f);
     const float cy = 12.0f, s = 100.0f;
 
-    const auto rounded = drawing.context.of (Op::Kind::fillRoundedRect);
+    const auto rounded = drawing.context.ofKind (Op::Kind::fillRoundedRect);
     ASSERT_EQ (rounded.size(), 3u);   // track, glow, fill
     EXPECT_EQ (rounded[0].fill.colour, Palette::well);
     expectRect (rounded[0].area, { 14.0f, cy - 6.0f, 148.0f, 12.0f });
@@ -293,12 +201,12 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     EXPECT_FLOAT_EQ (gradient.point2.x, 162.0f);
     expectRect (rounded[2].area, { 16.0f, cy - 4.0f, s - 16.0f, 8.0f });
 
-    const auto outline = drawing.context.of (Op::Kind::drawRoundedRect);
+    const auto outline = drawing.context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outline.size(), 1u);
     EXPECT_EQ (outline[0].fill.colour, Palette::outline);
     expectRect (outline[0].area, { 14.5f, cy - 5.5f, 147.0f, 11.0f });
 
-    const auto discs = drawing.context.of (Op::Kind::fillEllipse);
+    const auto discs = drawing.context.ofKind (Op::Kind::fillEllipse);
     ASSERT_EQ (discs.size(), 3u);   // shadow, body, highlight
     EXPECT_EQ (discs[0].fill.colour, juce::Colour (0xb2050810u));
     expectRect (discs[0].area, { s - 9.0f, cy - 7.5f, 18.0f, 18.0f });
@@ -314,7 +222,7 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     EXPECT_EQ (discs[2].fill.colour, juce::Colour (0xffeaf8ffu));
     expectRect (discs[2].area, { s - 2.2f, cy - 2.2f, 4.4f, 4.4f });
 
-    const auto rim = drawing.context.of (Op::Kind::drawEllipse);
+    const auto rim = drawing.context.ofKind (Op::Kind::drawEllipse);
     ASSERT_EQ (rim.size(), 1u);
     EXPECT_FLOAT_EQ (rim[0].thickness, 1.6f);
     ASSERT_TRUE (rim[0].fill.isGradient());
@@ -322,7 +230,7 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     EXPECT_EQ (rim[0].fill.gradient->getColour (1), juce::Colour (0xff0a0e19u));
 
     // The value text belongs to HBar's label row, not to the slider.
-    EXPECT_TRUE (drawing.context.of (Op::Kind::glyphs).empty());
+    EXPECT_TRUE (drawing.context.ofKind (Op::Kind::glyphs).empty());
 }
 
 TEST (VocalChainLook, FullSliderAtItsMinimumKeepsASixPixelFill)
@@ -330,7 +238,7 @@ TEST (VocalChainLook, FullSliderAtItsMinimumKeepsASixPixelFill)
     juce::Slider slider;
     SliderDrawing drawing (slider, 11, 0, 154, 24, 11.0f);
 
-    const auto rounded = drawing.context.of (Op::Kind::fillRoundedRect);
+    const auto rounded = drawing.context.ofKind (Op::Kind::fillRoundedRect);
     ASSERT_EQ (rounded.size(), 3u);
     expectRect (rounded[2].area, { 16.0f, 8.0f, 6.0f, 8.0f });
     expectRect (rounded[1].area, { 13.0f, 5.0f, 12.0f, 14.0f });
@@ -349,12 +257,12 @@ TEST (VocalChainLook, DisabledFullSliderShowsTrackAndThumbOnly)
         slider.setEnabled (disableParent);
 
         SliderDrawing drawing (slider, 11, 0, 154, 24, 120.0f);
-        const auto rounded = drawing.context.of (Op::Kind::fillRoundedRect);
+        const auto rounded = drawing.context.ofKind (Op::Kind::fillRoundedRect);
         ASSERT_EQ (rounded.size(), 1u);
         EXPECT_EQ (rounded[0].fill.colour, Palette::well);
-        EXPECT_EQ (drawing.context.of (Op::Kind::drawRoundedRect).size(), 1u);
-        EXPECT_EQ (drawing.context.of (Op::Kind::fillEllipse).size(), 3u);
-        EXPECT_EQ (drawing.context.of (Op::Kind::drawEllipse).size(), 1u);
+        EXPECT_EQ (drawing.context.ofKind (Op::Kind::drawRoundedRect).size(), 1u);
+        EXPECT_EQ (drawing.context.ofKind (Op::Kind::fillEllipse).size(), 3u);
+        EXPECT_EQ (drawing.context.ofKind (Op::Kind::drawEllipse).size(), 1u);
     }
 }
 
@@ -369,7 +277,7 @@ TEST (VocalChainLook, OtherSliderStylesDrawNothing)
             juce::Slider slider;
             slider.getProperties().set ("compact", compact);
             SliderDrawing drawing (slider, 0, 0, 140, 26, 50.0f, style);
-            EXPECT_TRUE (drawing.context.ops.empty());
+            EXPECT_TRUE (drawing.context.operations.empty());
         }
     }
 }
@@ -388,7 +296,7 @@ TEST (VocalChainLook, ComboBoxBodyOutlineAndChevron)
         lookAndFeel.drawComboBox (g, 140, 26, false, 0, 0, 140, 26, box);
     }
 
-    const auto body = context.of (Op::Kind::fillRoundedRect);
+    const auto body = context.ofKind (Op::Kind::fillRoundedRect);
     ASSERT_EQ (body.size(), 1u);
     expectRect (body[0].area, { 0.5f, 0.5f, 139.0f, 25.0f });
     ASSERT_TRUE (body[0].fill.isGradient());
@@ -397,12 +305,12 @@ TEST (VocalChainLook, ComboBoxBodyOutlineAndChevron)
     EXPECT_FLOAT_EQ (body[0].fill.gradient->point1.y, 0.5f);
     EXPECT_FLOAT_EQ (body[0].fill.gradient->point2.y, 25.5f);
 
-    const auto outline = context.of (Op::Kind::drawRoundedRect);
+    const auto outline = context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outline.size(), 1u);
     EXPECT_EQ (outline[0].fill.colour, Palette::outline);
     expectRect (outline[0].area, { 0.5f, 0.5f, 139.0f, 25.0f });
 
-    const auto chevron = context.of (Op::Kind::strokePath);
+    const auto chevron = context.ofKind (Op::Kind::strokePath);
     ASSERT_EQ (chevron.size(), 1u);
     EXPECT_EQ (chevron[0].fill.colour, Palette::accent);
     EXPECT_FLOAT_EQ (chevron[0].thickness, 1.6f);
@@ -455,7 +363,7 @@ TEST (VocalChainLook, ComboBoxOutlineLightsWhileTheMenuIsOpen)
         Recorder context (target);
         juce::Graphics g (context);
         box.paintEntireComponent (g, false);
-        const auto outlines = context.of (Op::Kind::drawRoundedRect);
+        const auto outlines = context.ofKind (Op::Kind::drawRoundedRect);
         return outlines.empty() ? juce::Colour() : outlines.front().fill.colour;
     };
 

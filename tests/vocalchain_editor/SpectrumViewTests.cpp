@@ -1,6 +1,8 @@
 #include "ui/vocalchain/SpectrumView.h"
 #include "ui/kit/HuxLookAndFeel.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,177 +12,14 @@
 
 namespace
 {
-    struct Op
-    {
-        enum class Kind { fillPath, strokePath, fillRect, fillRoundedRect, drawRoundedRect, fillEllipse, drawEllipse, glyphs, image, line };
-        Kind kind;
-        juce::FillType fill;
-        juce::Rectangle<float> area;
-        juce::Path path;
-        float thickness = 0.0f;
-        juce::Font font { juce::FontOptions() };
-        float opacity = 1.0f;
-        juce::AffineTransform transform;
-        juce::Image image;
-        juce::Line<float> line;
-    };
-
-    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        explicit Recorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
-
-        std::vector<Op> ops;
-
-        std::vector<Op> of (Op::Kind kind) const
-        {
-            std::vector<Op> result;
-            for (const auto& op : ops)
-                if (op.kind == kind)
-                    result.push_back (op);
-            return result;
-        }
-
-        void setFill (const juce::FillType& f) override { fill = f; opacity = f.getOpacity(); LowLevelGraphicsSoftwareRenderer::setFill (f); }
-        void setOpacity (float o) override { opacity = o; LowLevelGraphicsSoftwareRenderer::setOpacity (o); }
-
-        void drawImage (const juce::Image& i, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::image); op.image = i; op.transform = t; op.area = i.getBounds().toFloat().transformedBy (t); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawImage (i, t); });
-        }
-        void drawLineWithThickness (const juce::Line<float>& l, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::line); op.line = l; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawLineWithThickness (l, t); });
-        }
-
-        void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::fillPath); op.path = p; op.area = p.getBounds(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillPath (p, t); });
-        }
-        void strokePath (const juce::Path& p, const juce::PathStrokeType& s, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::strokePath); op.path = p; op.thickness = s.getStrokeThickness(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::strokePath (p, s, t); });
-        }
-        void fillRect (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r); });
-        }
-        void fillRect (const juce::Rectangle<int>& r, bool replace) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r.toFloat();
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r, replace); });
-        }
-        void fillRoundedRectangle (const juce::Rectangle<float>& r, float c) override
-        {
-            if (depth == 0) add (Op::Kind::fillRoundedRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, c); });
-        }
-        void drawRoundedRectangle (const juce::Rectangle<float>& r, float c, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawRoundedRect); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, c, t); });
-        }
-        void fillEllipse (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillEllipse).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillEllipse (r); });
-        }
-        void drawEllipse (const juce::Rectangle<float>& r, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawEllipse); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawEllipse (r, t); });
-        }
-        void drawGlyphs (juce::Span<const uint16_t> glyphs, juce::Span<const juce::Point<float>> positions,
-                         const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::glyphs); op.font = getFont(); op.thickness = (float) glyphs.size(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t); });
-        }
-
-    private:
-        Op& add (Op::Kind kind)
-        {
-            ops.push_back ({ kind, fill, {}, {}, 0.0f, juce::Font (juce::FontOptions()), opacity, {}, {}, {} });
-            return ops.back();
-        }
-        template <typename Fn> void nested (Fn&& fn) { ++depth; fn(); --depth; }
-
-        juce::FillType fill;
-        float opacity = 1.0f;
-        int depth = 0;
-    };
-
-    // Mean absolute RGBA difference (0..255) tolerated against a reference:
-    // enough for anti-aliasing and font hinting, far below a moved or recoloured part.
-    constexpr double goldenTolerance = 0.6;
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-
-        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
-    }
-
-    // Writes the render for people to look at and compares it with the committed
-    // reference; UPDATE_GOLDEN=1 accepts the render as the new reference.
-    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
-    {
-        const auto fileName = name + ".png";
-        const auto shot = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-        ASSERT_TRUE (writePng (render, shot));
-
-        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
-                                            << " (run with UPDATE_GOLDEN=1 to create it)";
-        // Both sides through a PNG round trip, as the reference went through one.
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (shot);
-        ASSERT_TRUE (reference.isValid());
-        const auto difference = meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size differs";
-        EXPECT_LT (difference, goldenTolerance) << name;
-    }
+    using Op = testutil::Operation;
+    using Recorder = testutil::RecordingContext;
+    using testutil::checkAgainstGolden;
 
     // The component painted at its place over the editor's background colours.
     juce::Image onBackground (juce::Component& component, int width, int height)
     {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (Palette::panelTop, 0.0f, 0.0f, Palette::panelBottom, 0.0f, (float) height, false));
-        g.fillAll();
-        g.setOrigin (component.getPosition());
-        component.paintEntireComponent (g, false);
-        return image;
+        return testutil::onGradient (component, width, height, component.getPosition(), Palette::panelTop, Palette::panelBottom);
     }
 
     constexpr double pi = 3.14159265358979323846;
@@ -241,14 +80,14 @@ namespace
         // The curve's solid core: the glow stroke's last, thinnest pass.
         juce::Path curve() const
         {
-            const auto strokes = context.of (Op::Kind::strokePath);
+            const auto strokes = context.ofKind (Op::Kind::strokePath);
             return strokes.empty() ? juce::Path() : strokes.back().path;
         }
 
         std::vector<Op> shading() const
         {
             std::vector<Op> result;
-            for (const auto& op : context.of (Op::Kind::fillRect))
+            for (const auto& op : context.ofKind (Op::Kind::fillRect))
                 if (op.fill.colour == Palette::accentViolet.withAlpha ((juce::uint8) 0x29))
                     result.push_back (op);
             return result;
@@ -454,7 +293,7 @@ TEST (SpectrumView, GridLinesAndLabelsSitOnTheLogAxis)
     SpectrumDrawing drawing (view);
 
     std::vector<Op> grid;
-    for (const auto& op : drawing.context.of (Op::Kind::fillRect))
+    for (const auto& op : drawing.context.ofKind (Op::Kind::fillRect))
         if (op.fill.colour == Palette::divider)
             grid.push_back (op);
     ASSERT_EQ (grid.size(), 3u);
@@ -469,7 +308,7 @@ TEST (SpectrumView, GridLinesAndLabelsSitOnTheLogAxis)
         EXPECT_FLOAT_EQ (grid[i].area.getBottom(), 64.0f);   // plotBottom = 80 - 20 + 4
     }
 
-    const auto labels = drawing.context.of (Op::Kind::glyphs);
+    const auto labels = drawing.context.ofKind (Op::Kind::glyphs);
     ASSERT_EQ (labels.size(), 3u);
     for (const auto& label : labels)
     {
@@ -477,9 +316,9 @@ TEST (SpectrumView, GridLinesAndLabelsSitOnTheLogAxis)
         EXPECT_EQ (label.font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
         EXPECT_FLOAT_EQ (label.font.getHeight(), 8.5f);
     }
-    EXPECT_EQ ((int) labels[0].thickness, 3);   // "100"
-    EXPECT_EQ ((int) labels[1].thickness, 2);   // "1k"
-    EXPECT_EQ ((int) labels[2].thickness, 3);   // "10k"
+    EXPECT_EQ ((int) labels[0].glyphs.size(), 3);   // "100"
+    EXPECT_EQ ((int) labels[1].glyphs.size(), 2);   // "1k"
+    EXPECT_EQ ((int) labels[2].glyphs.size(), 3);   // "10k"
 }
 
 TEST (SpectrumView, CurveHasOnePointPerTwoPixels)
@@ -570,7 +409,7 @@ TEST (SpectrumView, CutRangesAreShadedOnlyWhileTheFiltersAreActive)
         SpectrumDrawing drawing (view);
 
         const auto shades = drawing.shading();
-        const auto lines = drawing.context.of (Op::Kind::line);
+        const auto lines = drawing.context.ofKind (Op::Kind::line);
         ASSERT_EQ ((int) shades.size(), c.shades);
         ASSERT_EQ ((int) lines.size(), c.shades);
 
@@ -622,12 +461,12 @@ TEST (SpectrumView, BackgroundFillAndOutline)
     view.setBounds (0, 0, 258, 80);
     SpectrumDrawing drawing (view);
 
-    const auto backgrounds = drawing.context.of (Op::Kind::fillRoundedRect);
+    const auto backgrounds = drawing.context.ofKind (Op::Kind::fillRoundedRect);
     ASSERT_FALSE (backgrounds.empty());
     EXPECT_EQ (backgrounds[0].fill.colour, Palette::well);
     EXPECT_EQ (backgrounds[0].area, juce::Rectangle<float> (0.0f, 0.0f, 258.0f, 80.0f));
 
-    const auto fills = drawing.context.of (Op::Kind::fillPath);
+    const auto fills = drawing.context.ofKind (Op::Kind::fillPath);
     ASSERT_FALSE (fills.empty());
     const auto& area = fills[0];
     ASSERT_TRUE (area.fill.isGradient());
@@ -636,7 +475,7 @@ TEST (SpectrumView, BackgroundFillAndOutline)
     EXPECT_FLOAT_EQ (area.fill.gradient->point1.y, 4.0f);
     EXPECT_FLOAT_EQ (area.fill.gradient->point2.y, 64.0f);
 
-    const auto outlines = drawing.context.of (Op::Kind::drawRoundedRect);
+    const auto outlines = drawing.context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outlines.size(), 1u);
     EXPECT_EQ (outlines[0].fill.colour, Palette::outline);
     EXPECT_EQ (outlines[0].area, juce::Rectangle<float> (0.5f, 0.5f, 257.0f, 79.0f));

@@ -3,6 +3,8 @@
 #include "ui/kit/HuxLookAndFeel.h"
 #include "engine/vocalchain/NerrinProcessor.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <NerrinImages.h>
 #include <gtest/gtest.h>
 
@@ -11,177 +13,16 @@
 
 namespace
 {
-    struct Op
-    {
-        enum class Kind { fillPath, strokePath, fillRect, fillRoundedRect, drawRoundedRect, fillEllipse, drawEllipse, glyphs, image, line };
-        Kind kind;
-        juce::FillType fill;
-        juce::Rectangle<float> area;
-        juce::Path path;
-        float thickness = 0.0f;
-        juce::Font font { juce::FontOptions() };
-        float opacity = 1.0f;
-        juce::AffineTransform transform;
-        juce::Image image;
-        juce::Line<float> line;
-    };
-
-    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        explicit Recorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
-
-        std::vector<Op> ops;
-
-        std::vector<Op> of (Op::Kind kind) const
-        {
-            std::vector<Op> result;
-            for (const auto& op : ops)
-                if (op.kind == kind)
-                    result.push_back (op);
-            return result;
-        }
-
-        void setFill (const juce::FillType& f) override { fill = f; opacity = f.getOpacity(); LowLevelGraphicsSoftwareRenderer::setFill (f); }
-        void setOpacity (float o) override { opacity = o; LowLevelGraphicsSoftwareRenderer::setOpacity (o); }
-
-        void drawImage (const juce::Image& i, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::image); op.image = i; op.transform = t; op.area = i.getBounds().toFloat().transformedBy (t); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawImage (i, t); });
-        }
-        void drawLineWithThickness (const juce::Line<float>& l, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::line); op.line = l; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawLineWithThickness (l, t); });
-        }
-
-        void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::fillPath); op.path = p; op.area = p.getBounds(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillPath (p, t); });
-        }
-        void strokePath (const juce::Path& p, const juce::PathStrokeType& s, const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::strokePath); op.path = p; op.thickness = s.getStrokeThickness(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::strokePath (p, s, t); });
-        }
-        void fillRect (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r); });
-        }
-        void fillRect (const juce::Rectangle<int>& r, bool replace) override
-        {
-            if (depth == 0) add (Op::Kind::fillRect).area = r.toFloat();
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRect (r, replace); });
-        }
-        void fillRoundedRectangle (const juce::Rectangle<float>& r, float c) override
-        {
-            if (depth == 0) add (Op::Kind::fillRoundedRect).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, c); });
-        }
-        void drawRoundedRectangle (const juce::Rectangle<float>& r, float c, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawRoundedRect); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, c, t); });
-        }
-        void fillEllipse (const juce::Rectangle<float>& r) override
-        {
-            if (depth == 0) add (Op::Kind::fillEllipse).area = r;
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::fillEllipse (r); });
-        }
-        void drawEllipse (const juce::Rectangle<float>& r, float t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::drawEllipse); op.area = r; op.thickness = t; }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawEllipse (r, t); });
-        }
-        void drawGlyphs (juce::Span<const uint16_t> glyphs, juce::Span<const juce::Point<float>> positions,
-                         const juce::AffineTransform& t) override
-        {
-            if (depth == 0) { auto& op = add (Op::Kind::glyphs); op.font = getFont(); op.thickness = (float) glyphs.size(); }
-            nested ([&] { LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t); });
-        }
-
-    private:
-        Op& add (Op::Kind kind)
-        {
-            ops.push_back ({ kind, fill, {}, {}, 0.0f, juce::Font (juce::FontOptions()), opacity, {}, {}, {} });
-            return ops.back();
-        }
-        template <typename Fn> void nested (Fn&& fn) { ++depth; fn(); --depth; }
-
-        juce::FillType fill;
-        float opacity = 1.0f;
-        int depth = 0;
-    };
-
-    // Mean absolute RGBA difference (0..255) tolerated against a reference:
-    // enough for anti-aliasing and font hinting, far below a moved or recoloured part.
-    constexpr double goldenTolerance = 0.6;
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-
-        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
-    }
-
-    // Writes the render for people to look at and compares it with the committed
-    // reference; UPDATE_GOLDEN=1 accepts the render as the new reference.
-    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
-    {
-        const auto fileName = name + ".png";
-        const auto shot = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-        ASSERT_TRUE (writePng (render, shot));
-
-        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
-                                            << " (run with UPDATE_GOLDEN=1 to create it)";
-        // Both sides through a PNG round trip, as the reference went through one.
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (shot);
-        ASSERT_TRUE (reference.isValid());
-        const auto difference = meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size differs";
-        EXPECT_LT (difference, goldenTolerance) << name;
-    }
+    using Op = testutil::Operation;
+    using Recorder = testutil::RecordingContext;
+    using testutil::checkAgainstGolden;
+    using testutil::mouseEventAt;
+    using testutil::record;
 
     // The component painted at its place over the editor's background colours.
     juce::Image onBackground (juce::Component& component, int width, int height)
     {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (Palette::panelTop, 0.0f, 0.0f, Palette::panelBottom, 0.0f, (float) height, false));
-        g.fillAll();
-        g.setOrigin (component.getPosition());
-        component.paintEntireComponent (g, false);
-        return image;
+        return testutil::onGradient (component, width, height, component.getPosition(), Palette::panelTop, Palette::panelBottom);
     }
 
     juce::Image embedded (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
@@ -191,36 +32,6 @@ namespace
     juce::Image echoImage()  { return embedded (NerrinImages::title_echo_png,  NerrinImages::title_echo_pngSize); }
     juce::Image verbImage()  { return embedded (NerrinImages::title_verb_png,  NerrinImages::title_verb_pngSize); }
     juce::Image mixImage()   { return embedded (NerrinImages::title_mix_png,   NerrinImages::title_mix_pngSize); }
-
-    // What the component's own paint draws, without its children.
-    template <typename PaintFn>
-    std::vector<Op> record (int width, int height, PaintFn&& paint)
-    {
-        juce::Image target (juce::Image::ARGB, width, height, true);
-        Recorder context (target);
-        juce::Graphics g (context);
-        paint (g);
-        return context.ops;
-    }
-
-    std::vector<Op> ofKind (const std::vector<Op>& ops, Op::Kind kind)
-    {
-        std::vector<Op> result;
-        for (const auto& op : ops)
-            if (op.kind == kind)
-                result.push_back (op);
-        return result;
-    }
-
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
-    }
 
     float raw (NerrinProcessor& processor, const char* id)
     {
@@ -326,14 +137,14 @@ TEST (HBar, FullBarWritesCaptionAndValueInTheLabelRow)
     const auto ops = record (176, 44, [&] (juce::Graphics& g) { bar.paint (g); });
     const auto text = ofKind (ops, Op::Kind::glyphs);
     ASSERT_EQ (text.size(), 2u);
-    EXPECT_TRUE (ofKind (ops, Op::Kind::image).empty());
+    EXPECT_TRUE (ofKind (ops, Op::Kind::drawImage).empty());
 
     const auto caption = text[0];
     EXPECT_EQ (caption.fill.colour, Palette::labelText);
     EXPECT_FLOAT_EQ (caption.font.getHeight(), 10.0f);
     EXPECT_TRUE (caption.font.isBold());
     EXPECT_FLOAT_EQ (caption.font.getExtraKerningFactor(), 0.2f);
-    EXPECT_EQ ((int) caption.thickness, 3);
+    EXPECT_EQ ((int) caption.glyphs.size(), 3);
 
     const auto value = text[1];
     const auto valueText = bar.slider.getTextFromValue (bar.slider.getValue());
@@ -341,7 +152,7 @@ TEST (HBar, FullBarWritesCaptionAndValueInTheLabelRow)
     EXPECT_EQ (value.font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
     EXPECT_FLOAT_EQ (value.font.getHeight(), 12.0f);
     EXPECT_FALSE (value.font.isBold());
-    EXPECT_EQ ((int) value.thickness, valueText.length());
+    EXPECT_EQ ((int) value.glyphs.size(), valueText.length());
 
     // Pixels: caption at the top left, value at the top right, nothing below the row.
     juce::Image image (juce::Image::ARGB, 176, 44, true);
@@ -377,7 +188,7 @@ TEST (HBar, CaptionImageReplacesTheTextInAFixedBox)
         const auto ops = record (width, 44, [&] (juce::Graphics& g) { bar.paint (g); });
         EXPECT_EQ (ofKind (ops, Op::Kind::glyphs).size(), 1u) << "only the value text";
 
-        const auto images = ofKind (ops, Op::Kind::image);
+        const auto images = ofKind (ops, Op::Kind::drawImage);
         ASSERT_EQ (images.size(), 1u);
         // 420 x 122 fitted into 200 x 12: 12 high, 41.3 wide, at the left.
         const auto area = images[0].area;
@@ -476,7 +287,7 @@ TEST (DotToggle, LampFollowsStateAndHover)
         EXPECT_FLOAT_EQ (text[0].font.getHeight(), 10.0f);
         EXPECT_TRUE (text[0].font.isBold());
         EXPECT_FLOAT_EQ (text[0].font.getExtraKerningFactor(), 0.12f);
-        EXPECT_TRUE (ofKind (ops, Op::Kind::image).empty());
+        EXPECT_TRUE (ofKind (ops, Op::Kind::drawImage).empty());
     }
 }
 
@@ -494,7 +305,7 @@ TEST (DotToggle, IconReplacesTheTextAndDimsWhenOff)
         const auto ops = record (84, 22, [&] (juce::Graphics& g) { toggle.paintButton (g, c.hover, false); });
         EXPECT_TRUE (ofKind (ops, Op::Kind::glyphs).empty()) << "an icon toggle never shows its name";
 
-        const auto images = ofKind (ops, Op::Kind::image);
+        const auto images = ofKind (ops, Op::Kind::drawImage);
         ASSERT_EQ (images.size(), 1u);
         EXPECT_FLOAT_EQ (images[0].opacity, c.opacity);
         // 11 px high at the image's aspect, from x 18, centred on the lamp.

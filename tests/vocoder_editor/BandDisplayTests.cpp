@@ -3,6 +3,8 @@
 #include "ui/kit/Palette.h"
 #include "ui/vocoder/BandDisplay.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,97 +23,12 @@ namespace
     const juce::Colour peakColour (0xffc4f3ff);
     const juce::Colour peakHaloColour (0x40c4f3ff);
 
-    struct Call
-    {
-        enum class Kind { fillRect, fillRoundedRect, drawRoundedRect, glyphs };
-
-        Kind kind;
-        juce::Rectangle<float> area;
-        juce::FillType fill;
-        float corner = 0.0f;
-        std::vector<juce::uint16> glyphs;
-        std::vector<juce::Point<float>> positions;
-        juce::Font font { juce::FontOptions() };
-    };
-
-    // Keeps the top-level drawing calls it gets, then draws them like the software renderer.
-    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        explicit Recorder (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
-
-        std::vector<Call> calls;
-
-        void setFill (const juce::FillType& f) override
-        {
-            fill = f;
-            LowLevelGraphicsSoftwareRenderer::setFill (f);
-        }
-
-        void fillRect (const juce::Rectangle<float>& r) override
-        {
-            record (Call::Kind::fillRect, r, 0.0f);
-            LowLevelGraphicsSoftwareRenderer::fillRect (r);
-        }
-
-        void fillRect (const juce::Rectangle<int>& r, bool replace) override
-        {
-            record (Call::Kind::fillRect, r.toFloat(), 0.0f);
-            LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
-        }
-
-        void fillRoundedRectangle (const juce::Rectangle<float>& r, float corner) override
-        {
-            record (Call::Kind::fillRoundedRect, r, corner);
-            ++depth;
-            LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, corner);
-            --depth;
-        }
-
-        void drawRoundedRectangle (const juce::Rectangle<float>& r, float corner, float thickness) override
-        {
-            record (Call::Kind::drawRoundedRect, r, corner);
-            ++depth;
-            LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, corner, thickness);
-            --depth;
-        }
-
-        void drawGlyphs (juce::Span<const juce::uint16> glyphs, juce::Span<const juce::Point<float>> positions,
-                         const juce::AffineTransform& t) override
-        {
-            if (depth == 0)
-            {
-                Call call { Call::Kind::glyphs, {}, fill, 0.0f, { glyphs.begin(), glyphs.end() }, {}, getFont() };
-                for (auto p : positions)
-                    call.positions.push_back (p.transformedBy (t));
-                calls.push_back (std::move (call));
-            }
-
-            ++depth;
-            LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t);
-            --depth;
-        }
-
-    private:
-        void record (Call::Kind kind, juce::Rectangle<float> r, float corner)
-        {
-            if (depth == 0)
-                calls.push_back ({ kind, r, fill, corner, {}, {}, juce::Font (juce::FontOptions()) });
-        }
-
-        juce::FillType fill;
-        int depth = 0;
-    };
+    using Call = testutil::Operation;
+    using Recorder = testutil::RecordingContext;
 
     std::vector<Call> recordPaint (BandDisplay& display)
     {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, display.getWidth()), juce::jmax (1, display.getHeight()), true);
-        Recorder recorder (image);
-        {
-            juce::Graphics g (recorder);
-            display.paint (g);
-        }
-        return recorder.calls;
+        return testutil::record (display.getWidth(), display.getHeight(), [&display] (juce::Graphics& g) { display.paint (g); });
     }
 
     std::vector<juce::uint16> glyphsOf (const juce::Font& font, const juce::String& text)
@@ -125,7 +42,7 @@ namespace
             juce::Graphics g (recorder);
             arrangement.draw (g);
         }
-        return recorder.calls.empty() ? std::vector<juce::uint16>() : recorder.calls.front().glyphs;
+        return recorder.operations.empty() ? std::vector<juce::uint16>() : recorder.operations.front().glyphs;
     }
 
     // The texts drawn in the label colour, in drawing order.
@@ -196,25 +113,8 @@ namespace
         processor.processBlock (buffer, midi);
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
-    }
-
-    // Counts what the host would hear of "bands".
-    struct GestureLog : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override { ++values; }
-        void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
-
-        int values = 0, begins = 0, ends = 0;
-    };
+    using testutil::GestureLog;
+    using testutil::mouseEventAt;
 
     class BandDisplayTest : public ::testing::Test
     {
@@ -572,8 +472,7 @@ TEST_F (BandDisplayTest, SelectorSitsTopRightWithItsCaptionToTheLeft)
 
 TEST_F (BandDisplayTest, ClickingASegmentSendsOneGesture)
 {
-    GestureLog log;
-    bands().addListener (&log);
+    GestureLog log (bands());
 
     // "8" is the second of six segments across 172 px.
     display.selector.mouseDown (mouseEventAt (display.selector, 2.0f + 172.0f / 6.0f * 1.5f, 13.0f));
@@ -585,16 +484,13 @@ TEST_F (BandDisplayTest, ClickingASegmentSendsOneGesture)
 
     // The bars wait for the engine to switch.
     EXPECT_EQ (display.bandCount, 16);
-
-    bands().removeListener (&log);
 }
 
 TEST_F (BandDisplayTest, HostChangesMoveTheSelectionWithoutAGesture)
 {
-    GestureLog log;
+    GestureLog log (bands());
     int changes = 0;
     display.selector.onChange = [&changes] (int) { ++changes; };   // the attachment must not go through it
-    bands().addListener (&log);
 
     for (const auto index : { 0, 3, 2, 5 })
     {
@@ -607,8 +503,6 @@ TEST_F (BandDisplayTest, HostChangesMoveTheSelectionWithoutAGesture)
     EXPECT_EQ (log.begins, 0);
     EXPECT_EQ (log.ends, 0);
     EXPECT_EQ (display.bandCount, 16);
-
-    bands().removeListener (&log);
 }
 
 //==============================================================================
@@ -630,11 +524,11 @@ TEST (BandDisplayFrame, DrawsThreeRingsThenTwoFills)
         { Call::Kind::fillRoundedRect, Palette::well,             { 20.0f, 10.0f, 150.0f, 90.0f }, 16.0f },
     };
 
-    ASSERT_EQ (recorder.calls.size(), std::size (expected));
+    ASSERT_EQ (recorder.operations.size(), std::size (expected));
     for (size_t i = 0; i < std::size (expected); ++i)
     {
         SCOPED_TRACE (i);
-        const auto& call = recorder.calls[i];
+        const auto& call = recorder.operations[i];
         EXPECT_EQ (call.kind, expected[i].kind);
         EXPECT_EQ (call.fill.colour, expected[i].colour);
         EXPECT_EQ (call.area, expected[i].area);
@@ -651,7 +545,7 @@ TEST (BandDisplayFrame, EmptyAreaKeepsSizesAtZeroOrAbove)
         drawPanelFrame (g, { 10.0f, 10.0f, 0.0f, 0.0f }, 4.0f);
     }
 
-    for (const auto& call : recorder.calls)
+    for (const auto& call : recorder.operations)
     {
         EXPECT_GE (call.area.getWidth(), 0.0f);
         EXPECT_GE (call.area.getHeight(), 0.0f);
@@ -672,59 +566,7 @@ TEST_F (BandDisplayTest, PaintsAtAnySizeTheHostMightGive)
 //==============================================================================
 namespace
 {
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y);
-                const auto pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-
-        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
-    // Renders go to the build's screenshot folder; UPDATE_GOLDEN=1 accepts them as references.
-    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
-    {
-        // Room for anti-aliasing and font hinting, far below a moved or recoloured bar.
-        constexpr double tolerance = 0.6;
-        const auto fileName = name + ".png";
-        const auto written = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-        ASSERT_TRUE (writePng (render, written));
-
-        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-
-        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName();
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (written);
-        ASSERT_TRUE (reference.isValid());
-
-        const auto difference = meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size differs";
-        EXPECT_LT (difference, tolerance) << name;
-    }
+    using testutil::checkAgainstGolden;
 
     // On the editor's background colour, as the frame is meant to be seen.
     juce::Image onBackground (BandDisplay& display)

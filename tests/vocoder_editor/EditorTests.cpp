@@ -3,6 +3,7 @@
 #include "engine/vocoder/LumtaroParameters.h"
 
 #include "tests/common/DisplaySupport.h"
+#include "tests/common/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,8 @@ namespace
         p.setValueNotifyingHost (p.convertTo0to1 (denormalised));
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
-                                 false);
-    }
-
-
-    struct GestureLog : juce::AudioProcessorParameter::Listener
-    {
-        explicit GestureLog (juce::AudioProcessorParameter& p) : watched (p) { watched.addListener (this); }
-        ~GestureLog() override { watched.removeListener (this); }
-
-        void parameterValueChanged (int, float) override { ++values; }
-        void parameterGestureChanged (int, bool starting) override { starting ? ++begins : ++ends; }
-
-        juce::AudioProcessorParameter& watched;
-        int begins = 0, ends = 0, values = 0;
-    };
+    using testutil::GestureLog;
+    using testutil::mouseEventAt;
 
     struct PropertyLog : juce::ValueTree::Listener
     {

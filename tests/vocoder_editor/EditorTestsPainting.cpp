@@ -2,6 +2,8 @@
 
 #include "engine/vocoder/LumtaroParameters.h"
 
+#include "tests/common/UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 // The editor's own painting, read back from software-rendered snapshots, and
@@ -10,39 +12,8 @@
 
 namespace
 {
-    // Mean absolute RGBA difference (0..255 scale) tolerated: enough for
-    // anti-aliasing and font hinting differences, far below a moved or recoloured part.
-    constexpr double goldenTolerance = 0.6;
-
-    juce::Image snapshot (LumtaroEditor& editor)
-    {
-        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    }
-
-    int channelDistance (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()),
-                           std::abs ((int) a.getRed() - (int) b.getRed()),
-                           std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                           std::abs ((int) a.getBlue() - (int) b.getBlue()));
-    }
-
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-
-        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
-    }
+    using testutil::channelDistance;
+    using testutil::snapshot;
 
     // Pixels in the area close to the colour.
     int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
@@ -53,15 +24,6 @@ namespace
                 if (channelDistance (image.getPixelAt (x, y), colour) <= tolerance)
                     ++count;
         return count;
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
     }
 
     void mask (juce::Image& image, juce::Rectangle<int> area)
@@ -77,30 +39,7 @@ namespace
         if (! masked.isEmpty())
             mask (render, masked);
 
-        const auto fileName = name + ".png";
-        const auto written = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-        ASSERT_TRUE (writePng (render, written));
-
-        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-
-        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
-                                            << " (run with UPDATE_GOLDEN=1 to create it)";
-
-        // Both sides through a PNG round trip, as the reference went through one.
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (written);
-        ASSERT_TRUE (reference.isValid());
-
-        const auto difference = meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size " << rendered.getWidth() << " x " << rendered.getHeight()
-                                    << " against " << reference.getWidth() << " x " << reference.getHeight();
-        EXPECT_LT (difference, goldenTolerance) << name;
+        testutil::checkAgainstGolden (render, name);
     }
 
     void setFromHost (LumtaroProcessor& processor, const char* id, float denormalised)

@@ -3,6 +3,7 @@
 #include "ui/vocoder/HuxKeyboard.h"
 
 #include "tests/common/DisplaySupport.h"
+#include "tests/common/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,37 +33,10 @@ namespace
         keyboard.setKeyWidth ((float) keyboard.getWidth() / 21.0f);
     }
 
-    juce::Image snapshot (juce::Component& component)
-    {
-        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    }
-
-    int channelDistance (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()),
-                           std::abs ((int) a.getRed() - (int) b.getRed()),
-                           std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                           std::abs ((int) a.getBlue() - (int) b.getBlue()));
-    }
-
-    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return -1.0;
-
-        double total = 0.0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto pa = a.getPixelAt (x, y);
-                const auto pb = b.getPixelAt (x, y);
-                total += std::abs ((int) pa.getAlpha() - (int) pb.getAlpha()) + std::abs ((int) pa.getRed() - (int) pb.getRed())
-                       + std::abs ((int) pa.getGreen() - (int) pb.getGreen()) + std::abs ((int) pa.getBlue() - (int) pb.getBlue());
-            }
-
-        return total / ((double) a.getWidth() * a.getHeight() * 4.0);
-    }
+    using testutil::channelDistance;
+    using testutil::meanAbsoluteDifference;
+    using testutil::mouseEventAt;
+    using testutil::snapshot;
 
     // Pixels that differ, as the smallest rectangle holding them all.
     juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
@@ -82,17 +56,6 @@ namespace
         return area;
     }
 
-    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> position (x, y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
-    }
-
     // Runs one block through the processor with the given MIDI, as a host would.
     void runBlock (LumtaroProcessor& processor, juce::MidiBuffer midi)
     {
@@ -103,69 +66,8 @@ namespace
         processor.processBlock (buffer, midi);
     }
 
-    // One drawing call as the renderer received it.
-    struct Call
-    {
-        enum class Kind { fillRect, fillRoundedRect, drawRoundedRect };
-
-        Kind kind;
-        juce::Rectangle<float> area;
-        juce::FillType fill;
-        float corner = 0.0f;
-        juce::Rectangle<int> clip;
-    };
-
-    class Recorder : public juce::LowLevelGraphicsSoftwareRenderer
-    {
-    public:
-        explicit Recorder (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
-
-        std::vector<Call> calls;
-
-        void setFill (const juce::FillType& f) override
-        {
-            fill = f;
-            LowLevelGraphicsSoftwareRenderer::setFill (f);
-        }
-
-        void fillRect (const juce::Rectangle<float>& r) override
-        {
-            record (Call::Kind::fillRect, r, 0.0f);
-            LowLevelGraphicsSoftwareRenderer::fillRect (r);
-        }
-
-        void fillRect (const juce::Rectangle<int>& r, bool replace) override
-        {
-            record (Call::Kind::fillRect, r.toFloat(), 0.0f);
-            LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
-        }
-
-        void fillRoundedRectangle (const juce::Rectangle<float>& r, float corner) override
-        {
-            record (Call::Kind::fillRoundedRect, r, corner);
-            ++depth;
-            LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (r, corner);
-            --depth;
-        }
-
-        void drawRoundedRectangle (const juce::Rectangle<float>& r, float corner, float thickness) override
-        {
-            record (Call::Kind::drawRoundedRect, r, corner);
-            ++depth;
-            LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (r, corner, thickness);
-            --depth;
-        }
-
-    private:
-        void record (Call::Kind kind, juce::Rectangle<float> r, float corner)
-        {
-            if (depth == 0)
-                calls.push_back ({ kind, r, fill, corner, getClipBounds() });
-        }
-
-        juce::FillType fill;
-        int depth = 0;
-    };
+    using Call = testutil::Operation;
+    using Recorder = testutil::RecordingContext;
 
     void expectRect (juce::Rectangle<float> actual, float x, float y, float w, float h)
     {
@@ -281,7 +183,7 @@ TEST_F (KeyboardTest, WhiteKeyDrawsTintBodyStripAndSeparatorPerState)
             keyboard.drawWhiteNote (60, g, area, c.down, c.over, juce::Colours::red, juce::Colours::yellow);
         }
 
-        auto calls = recorder.calls;
+        auto calls = recorder.operations;
         size_t next = 0;
 
         if (c.down)
@@ -328,10 +230,10 @@ TEST_F (KeyboardTest, ShortWhiteKeyGetsAShorterStripAndNoNegativeBody)
             keyboard.drawWhiteNote (60, g, { 0.0f, 10.0f, 30.0f, c.height }, false, false, {}, {});
         }
 
-        ASSERT_EQ (recorder.calls.size(), 3u);
-        EXPECT_FLOAT_EQ (recorder.calls[0].area.getHeight(), c.bodyHeight);
-        EXPECT_FLOAT_EQ (recorder.calls[1].area.getHeight(), c.strip);
-        EXPECT_FLOAT_EQ (recorder.calls[1].area.getY(), 10.0f + c.height - c.strip);
+        ASSERT_EQ (recorder.operations.size(), 3u);
+        EXPECT_FLOAT_EQ (recorder.operations[0].area.getHeight(), c.bodyHeight);
+        EXPECT_FLOAT_EQ (recorder.operations[1].area.getHeight(), c.strip);
+        EXPECT_FLOAT_EQ (recorder.operations[1].area.getY(), 10.0f + c.height - c.strip);
     }
 }
 
@@ -383,7 +285,7 @@ TEST_F (KeyboardTest, BlackKeyDrawsBodyAndBorderAndIgnoresHover)
                 juce::Graphics g (recorder);
                 keyboard.drawBlackNote (61, g, area, c.down, over == 1, juce::Colours::red);
             }
-            hoverCalls[over] = recorder.calls;
+            hoverCalls[over] = recorder.operations;
         }
 
         const auto& calls = hoverCalls[0];
@@ -525,44 +427,7 @@ TEST_F (KeyboardTest, ClickInAWindowLeavesTheKeyboardWithoutFocus)
 }
 
 //==============================================================================
-namespace
-{
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-
-    // Renders go to the build's screenshot folder; UPDATE_GOLDEN=1 accepts them as references.
-    void checkAgainstGolden (const juce::Image& render, const juce::String& name)
-    {
-        // Room for anti-aliasing and font hinting, far below a moved or recoloured key.
-        constexpr double tolerance = 0.6;
-        const auto fileName = name + ".png";
-        const auto written = juce::File (TALVANO_SCREENSHOT_DIR).getChildFile (fileName);
-        ASSERT_TRUE (writePng (render, written));
-
-        const auto golden = juce::File (TALVANO_GOLDEN_DIR).getChildFile (fileName);
-
-        if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
-        {
-            ASSERT_TRUE (writePng (render, golden));
-            return;
-        }
-
-        ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName();
-        const auto reference = juce::ImageFileFormat::loadFrom (golden);
-        const auto rendered = juce::ImageFileFormat::loadFrom (written);
-        ASSERT_TRUE (reference.isValid());
-
-        const auto difference = meanAbsoluteDifference (rendered, reference);
-        EXPECT_GE (difference, 0.0) << name << ": size differs";
-        EXPECT_LT (difference, tolerance) << name;
-    }
-}
+using testutil::checkAgainstGolden;
 
 TEST_F (KeyboardTest, GoldenIdle)
 {

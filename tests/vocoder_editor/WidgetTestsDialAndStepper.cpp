@@ -1,20 +1,25 @@
-#include "WidgetTestsSupport.h"
+#include "engine/vocoder/LumtaroProcessor.h"
+#include "tests/common/UiTestSupport.h"
+#include "ui/kit/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "ui/kit/HuxLookAndFeel.h"
 #include "ui/vocoder/InlineDial.h"
 #include "ui/vocoder/Stepper.h"
 
-using widgettests::Operation;
+using testutil::Operation;
 
 namespace
 {
-    std::vector<Operation> ofKind (const std::vector<Operation>& ops, Operation::Kind kind)
+    // The widget painted on the editor's background gradient, at its own size plus a margin.
+    juce::Image onBackground (juce::Component& component, int margin = 6)
     {
-        std::vector<Operation> result;
-        for (const auto& op : ops)
-            if (op.kind == kind)
-                result.push_back (op);
-        return result;
+        return testutil::onGradient (component, component.getWidth() + 2 * margin, component.getHeight() + 2 * margin,
+                                     { margin, margin }, Palette::backgroundTop, Palette::backgroundBottom);
     }
 
     juce::RangedAudioParameter& parameter (LumtaroProcessor& p, const char* id)
@@ -76,16 +81,16 @@ TEST (WidgetInlineDial, CaptionAndReadOutSitAroundTheCentreLine)
     dial.setSize (138, 52);
 
     juce::Image image (juce::Image::ARGB, 138, 52, true);
-    widgettests::RecordingContext context (image);
+    testutil::RecordingContext context (image);
     {
         juce::Graphics g (context);
         dial.paint (g);
     }
     const auto glyphs = ofKind (context.operations, Operation::Kind::glyphs);
     ASSERT_EQ (glyphs.size(), 2u);
-    EXPECT_FLOAT_EQ (glyphs[0].fontHeight, 10.0f);
+    EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 10.0f);
     EXPECT_EQ (glyphs[0].fill.colour, Palette::labelText);
-    EXPECT_FLOAT_EQ (glyphs[1].fontHeight, 12.0f);
+    EXPECT_FLOAT_EQ (glyphs[1].font.getHeight(), 12.0f);
     EXPECT_EQ (glyphs[1].fill.colour, Palette::valueText);
 
     // Caption ink lies in (62, 3.5, 76, 18) near its bottom; read-out ink in (62, 30.5, 76, 18) near its top.
@@ -118,7 +123,7 @@ TEST (WidgetInlineDial, ReadOutIsTheParametersTextAndFollowsTheKnob)
     auto& level = parameter (processor, "level");
     EXPECT_EQ (dial.slider.getTextFromValue (dial.slider.getValue()), level.getCurrentValueAsText());
 
-    widgettests::RepaintCounter repaints (dial);
+    testutil::RepaintCounter repaints (dial);
     dial.slider.setValue (-6.0, juce::sendNotificationSync);
     EXPECT_GE (repaints.count, 1);
     EXPECT_NEAR (level.convertFrom0to1 (level.getValue()), -6.0f, 1e-4f);
@@ -152,7 +157,7 @@ TEST (WidgetInlineDial, DraggingOneHundredAndSixtyPixelsSweepsTheWholeRange)
 TEST (WidgetStepper, ConstructionTakesTheParametersValue)
 {
     LumtaroProcessor processor;
-    widgettests::setFromHost (parameter (processor, "voices"), 5.0f);
+    testutil::setFromHost (parameter (processor, "voices"), 5.0f);
 
     Stepper stepper (processor.parameters, "voices", "VOICES");
     EXPECT_EQ (stepper.label, "VOICES");
@@ -177,7 +182,7 @@ TEST (WidgetStepper, EditorInstanceGeometry)
     EXPECT_EQ (stepper.plusBounds, juce::Rectangle<float> (66.0f, 14.0f, 24.0f, 24.0f));
 
     juce::Image image (juce::Image::ARGB, 104, 38, true);
-    widgettests::RecordingContext context (image);
+    testutil::RecordingContext context (image);
     {
         juce::Graphics g (context);
         stepper.paint (g);
@@ -210,9 +215,9 @@ TEST (WidgetStepper, EditorInstanceGeometry)
 
     const auto glyphs = ofKind (ops, Operation::Kind::glyphs);
     ASSERT_EQ (glyphs.size(), 2u);
-    EXPECT_FLOAT_EQ (glyphs[0].fontHeight, 9.5f);
+    EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 9.5f);
     EXPECT_EQ (glyphs[0].fill.colour, Palette::labelText);
-    EXPECT_FLOAT_EQ (glyphs[1].fontHeight, 14.0f);
+    EXPECT_FLOAT_EQ (glyphs[1].font.getHeight(), 14.0f);
     EXPECT_EQ (glyphs[1].fill.colour, Palette::valueText);
 }
 
@@ -222,18 +227,18 @@ TEST (WidgetStepper, MinusSendsOneGestureAndTheValueFollowsThroughTheAttachment)
     Stepper stepper (processor.parameters, "voices", "VOICES");
     stepper.setSize (104, 38);
     auto& voices = parameter (processor, "voices");
-    widgettests::GestureCounter gestures (voices);
+    testutil::GestureLog gestures (voices);
 
-    stepper.mouseDown (widgettests::mouseEventAt (stepper, 20.0f, 20.0f));
+    stepper.mouseDown (testutil::mouseEventAt (stepper, 20.0f, 20.0f));
 
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
-    EXPECT_EQ (gestures.changes, 1);
+    EXPECT_EQ (gestures.values, 1);
     EXPECT_EQ (juce::roundToInt (voices.convertFrom0to1 (voices.getValue())), 2);
     EXPECT_EQ (stepper.value, 2);
 
-    stepper.mouseDown (widgettests::mouseEventAt (stepper, 70.0f, 20.0f));
-    stepper.mouseDown (widgettests::mouseEventAt (stepper, 89.9f, 37.9f));
+    stepper.mouseDown (testutil::mouseEventAt (stepper, 70.0f, 20.0f));
+    stepper.mouseDown (testutil::mouseEventAt (stepper, 89.9f, 37.9f));
     EXPECT_EQ (stepper.value, 4);
     EXPECT_EQ (gestures.begins, 3);
 }
@@ -245,21 +250,21 @@ TEST (WidgetStepper, StepsBeyondTheRangeSendNothing)
     stepper.setSize (104, 38);
     auto& voices = parameter (processor, "voices");
 
-    widgettests::setFromHost (voices, 7.0f);
+    testutil::setFromHost (voices, 7.0f);
     EXPECT_EQ (stepper.value, 7);
     {
-        widgettests::GestureCounter gestures (voices);
-        stepper.mouseDown (widgettests::mouseEventAt (stepper, 70.0f, 20.0f));
-        EXPECT_EQ (gestures.begins + gestures.ends + gestures.changes, 0);
+        testutil::GestureLog gestures (voices);
+        stepper.mouseDown (testutil::mouseEventAt (stepper, 70.0f, 20.0f));
+        EXPECT_EQ (gestures.begins + gestures.ends + gestures.values, 0);
         EXPECT_EQ (stepper.value, 7);
     }
 
-    widgettests::setFromHost (voices, 2.0f);
+    testutil::setFromHost (voices, 2.0f);
     EXPECT_EQ (stepper.value, 2);
     {
-        widgettests::GestureCounter gestures (voices);
-        stepper.mouseDown (widgettests::mouseEventAt (stepper, 20.0f, 20.0f));
-        EXPECT_EQ (gestures.begins + gestures.ends + gestures.changes, 0);
+        testutil::GestureLog gestures (voices);
+        stepper.mouseDown (testutil::mouseEventAt (stepper, 20.0f, 20.0f));
+        EXPECT_EQ (gestures.begins + gestures.ends + gestures.values, 0);
         EXPECT_EQ (stepper.value, 2);
     }
 }
@@ -269,7 +274,7 @@ TEST (WidgetStepper, PressesOutsideTheButtonsAreIgnored)
     LumtaroProcessor processor;
     Stepper stepper (processor.parameters, "voices", "VOICES");
     stepper.setSize (104, 38);
-    widgettests::GestureCounter gestures (parameter (processor, "voices"));
+    testutil::GestureLog gestures (parameter (processor, "voices"));
 
     const juce::Point<float> misses[] = { { 38.0f, 20.0f },   // right edge of minus
                                           { 50.0f, 20.0f },   // value box
@@ -278,13 +283,13 @@ TEST (WidgetStepper, PressesOutsideTheButtonsAreIgnored)
                                           { 20.0f, 38.0f },   // bottom edge
                                           { 5.0f, 5.0f } };
     for (const auto& p : misses)
-        stepper.mouseDown (widgettests::mouseEventAt (stepper, p.x, p.y));
+        stepper.mouseDown (testutil::mouseEventAt (stepper, p.x, p.y));
 
-    EXPECT_EQ (gestures.begins + gestures.changes, 0);
+    EXPECT_EQ (gestures.begins + gestures.values, 0);
     EXPECT_EQ (stepper.value, 3);
 
     // The left and top edges are inside.
-    stepper.mouseDown (widgettests::mouseEventAt (stepper, 14.0f, 14.0f));
+    stepper.mouseDown (testutil::mouseEventAt (stepper, 14.0f, 14.0f));
     EXPECT_EQ (stepper.value, 2);
 }
 
@@ -295,43 +300,23 @@ TEST (WidgetStepper, HostChangesShowWithoutAClickAndRoundHalvesAwayFromZero)
     stepper.setSize (104, 38);
     auto& voices = parameter (processor, "voices");
 
-    widgettests::RepaintCounter repaints (stepper);
-    widgettests::setFromHost (voices, 5.0f);
+    testutil::RepaintCounter repaints (stepper);
+    testutil::setFromHost (voices, 5.0f);
     EXPECT_EQ (stepper.value, 5);
     EXPECT_GE (repaints.count, 1);
 
     // The callback itself rounds halves away from zero (seen through a continuous parameter).
 
-    struct Holder : juce::AudioProcessor
-    {
-        Holder() : state (*this, nullptr, "S", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "x", 1 }, "X",
-                                                                                               juce::NormalisableRange<float> (2.0f, 7.0f), 3.0f) }) {}
-        const juce::String getName() const override { return "H"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        double getTailLengthSeconds() const override { return 0.0; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        juce::AudioProcessorValueTreeState state;
-    } holder;
+    testutil::ParameterHost holder (juce::AudioProcessorValueTreeState::ParameterLayout {
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "x", 1 }, "X", juce::NormalisableRange<float> (2.0f, 7.0f), 3.0f) });
 
-    Stepper continuous (holder.state, "x", "X");
-    auto& x = *holder.state.getParameter ("x");
-    widgettests::setFromHost (x, 4.5f);
+    Stepper continuous (holder.parameters, "x", "X");
+    auto& x = *holder.parameters.getParameter ("x");
+    testutil::setFromHost (x, 4.5f);
     EXPECT_EQ (continuous.value, 5);
-    widgettests::setFromHost (x, 2.4f);
+    testutil::setFromHost (x, 2.4f);
     EXPECT_EQ (continuous.value, 2);
-    widgettests::setFromHost (x, 3.5f);
+    testutil::setFromHost (x, 3.5f);
     EXPECT_EQ (continuous.value, 4);
 }
 
@@ -348,13 +333,13 @@ TEST (WidgetDialAndStepper, GalleryHeaderDialAndVoicesStepper)
     InlineDial dial (processor.parameters, "level", "LEVEL", Palette::accent);
     dial.setBounds (6, 6, 138, 52);
     canvas.addAndMakeVisible (dial);
-    widgettests::setFromHost (parameter (processor, "level"), -6.5f);
+    testutil::setFromHost (parameter (processor, "level"), -6.5f);
 
     Stepper stepper (processor.parameters, "voices", "VOICES");
     stepper.setBounds (160, 14, 104, 38);
     canvas.addAndMakeVisible (stepper);
-    widgettests::setFromHost (parameter (processor, "voices"), 4.0f);
+    testutil::setFromHost (parameter (processor, "voices"), 4.0f);
 
-    widgettests::checkAgainstGolden (widgettests::onBackground (canvas, 0), "widget_dial_and_stepper");
+    testutil::checkAgainstGolden (onBackground (canvas, 0), "widget_dial_and_stepper");
     canvas.setLookAndFeel (nullptr);
 }

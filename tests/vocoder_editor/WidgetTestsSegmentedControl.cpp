@@ -1,12 +1,26 @@
-#include "WidgetTestsSupport.h"
+#include "engine/vocoder/LumtaroProcessor.h"
+#include "tests/common/UiTestSupport.h"
+#include "ui/kit/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "ui/vocoder/IconPainters.h"
 #include "ui/vocoder/SegmentedControl.h"
 
-using widgettests::Operation;
+using testutil::Operation;
 
 namespace
 {
+    // The widget painted on the editor's background gradient, at its own size plus a margin.
+    juce::Image onBackground (juce::Component& component, int margin = 6)
+    {
+        return testutil::onGradient (component, component.getWidth() + 2 * margin, component.getHeight() + 2 * margin,
+                                     { margin, margin }, Palette::backgroundTop, Palette::backgroundBottom);
+    }
+
     // An icon painter that draws nothing and remembers how it was called.
     struct IconCall { juce::Rectangle<float> box; juce::Colour colour; };
 
@@ -82,7 +96,7 @@ TEST (WidgetSegmentedControl, IconsAreCalledWithTheirSegmentAndContentColour)
     control.selected = 0;
     control.hovered = 2;
 
-    widgettests::record (control);
+    testutil::record (control);
 
     ASSERT_EQ (calls.size(), 3u);
     const float sw = 260.0f / 3.0f;
@@ -101,7 +115,7 @@ TEST (WidgetSegmentedControl, SelectedSegmentIsDrawnInThreeLayersOverTheWell)
     control.setSize (264, 38);
     control.selected = 1;
 
-    const auto ops = widgettests::record (control);
+    const auto ops = testutil::record (control);
     ASSERT_EQ (ops.size(), 5u);
 
     EXPECT_EQ (ops[0].kind, Operation::Kind::fillRoundedRect);
@@ -149,15 +163,15 @@ TEST (WidgetSegmentedControl, EmptyControlPaintsOnlyTheWellAndIgnoresTheMouse)
     int calls = 0;
     control.onChange = [&] (int) { ++calls; };
 
-    const auto ops = widgettests::record (control);
+    const auto ops = testutil::record (control);
     ASSERT_EQ (ops.size(), 2u);
     EXPECT_EQ (ops[0].kind, Operation::Kind::fillRoundedRect);
     EXPECT_EQ (ops[1].kind, Operation::Kind::drawRoundedRect);
 
     EXPECT_EQ (control.getSegmentAt ({ 50.0f, 15.0f }), -1);
-    control.mouseMove (widgettests::mouseEventAt (control, 50.0f, 15.0f));
+    control.mouseMove (testutil::mouseEventAt (control, 50.0f, 15.0f));
     EXPECT_EQ (control.hovered, -1);
-    control.mouseDown (widgettests::mouseEventAt (control, 50.0f, 15.0f));
+    control.mouseDown (testutil::mouseEventAt (control, 50.0f, 15.0f));
     EXPECT_EQ (control.selected, 0);
     EXPECT_EQ (calls, 0);
 }
@@ -169,8 +183,8 @@ TEST (WidgetSegmentedControl, ClickOnTheSelectedSegmentDoesNothing)
     int calls = 0;
     control.onChange = [&] (int) { ++calls; };
 
-    widgettests::RepaintCounter repaints (control);
-    control.mouseDown (widgettests::mouseEventAt (control, 40.0f, 20.0f));
+    testutil::RepaintCounter repaints (control);
+    control.mouseDown (testutil::mouseEventAt (control, 40.0f, 20.0f));
 
     EXPECT_EQ (control.selected, 0);
     EXPECT_EQ (calls, 0);
@@ -186,8 +200,8 @@ TEST (WidgetSegmentedControl, ClickOnAnotherSegmentSelectsItBeforeTheCallback)
     std::vector<std::pair<int, int>> calls;   // (argument, selected at call time)
     control.onChange = [&] (int index) { calls.emplace_back (index, control.selected); };
 
-    widgettests::RepaintCounter repaints (control);
-    control.mouseDown (widgettests::mouseEventAt (control, 200.0f, 20.0f));
+    testutil::RepaintCounter repaints (control);
+    control.mouseDown (testutil::mouseEventAt (control, 200.0f, 20.0f));
 
     EXPECT_EQ (control.selected, 2);
     ASSERT_EQ (calls.size(), 1u);
@@ -196,7 +210,7 @@ TEST (WidgetSegmentedControl, ClickOnAnotherSegmentSelectsItBeforeTheCallback)
     EXPECT_EQ (control.hovered, 1);   // a press does not touch the hover
 
     // A press in the rim selects nothing.
-    control.mouseDown (widgettests::mouseEventAt (control, 1.0f, 20.0f));
+    control.mouseDown (testutil::mouseEventAt (control, 1.0f, 20.0f));
     EXPECT_EQ (control.selected, 2);
     EXPECT_EQ (calls.size(), 1u);
 }
@@ -205,7 +219,7 @@ TEST (WidgetSegmentedControl, ClickWithoutCallbackStillSelects)
 {
     SegmentedControl control (carrierItems(), false);
     control.setSize (264, 38);
-    control.mouseDown (widgettests::mouseEventAt (control, 100.0f, 20.0f));
+    control.mouseDown (testutil::mouseEventAt (control, 100.0f, 20.0f));
     EXPECT_EQ (control.selected, 1);
 }
 
@@ -213,27 +227,27 @@ TEST (WidgetSegmentedControl, HoverFollowsTheMouseAndRepaintsOnlyOnChange)
 {
     SegmentedControl control (carrierItems(), false);
     control.setSize (264, 38);
-    widgettests::RepaintCounter repaints (control);
+    testutil::RepaintCounter repaints (control);
 
-    control.mouseMove (widgettests::mouseEventAt (control, 100.0f, 20.0f));
+    control.mouseMove (testutil::mouseEventAt (control, 100.0f, 20.0f));
     EXPECT_EQ (control.hovered, 1);
     EXPECT_EQ (repaints.count, 1);
 
-    control.mouseMove (widgettests::mouseEventAt (control, 110.0f, 10.0f));
+    control.mouseMove (testutil::mouseEventAt (control, 110.0f, 10.0f));
     EXPECT_EQ (control.hovered, 1);
     EXPECT_EQ (repaints.count, 1);
 
-    control.mouseMove (widgettests::mouseEventAt (control, 100.0f, 37.0f));   // into the rim
+    control.mouseMove (testutil::mouseEventAt (control, 100.0f, 37.0f));   // into the rim
     EXPECT_EQ (control.hovered, -1);
     EXPECT_EQ (repaints.count, 2);
 
-    control.mouseExit (widgettests::mouseEventAt (control, 100.0f, 40.0f));   // already -1
+    control.mouseExit (testutil::mouseEventAt (control, 100.0f, 40.0f));   // already -1
     EXPECT_EQ (control.hovered, -1);
     EXPECT_EQ (repaints.count, 2);
 
-    control.mouseMove (widgettests::mouseEventAt (control, 10.0f, 10.0f));
+    control.mouseMove (testutil::mouseEventAt (control, 10.0f, 10.0f));
     EXPECT_EQ (control.hovered, 0);
-    control.mouseExit (widgettests::mouseEventAt (control, -1.0f, 10.0f));
+    control.mouseExit (testutil::mouseEventAt (control, -1.0f, 10.0f));
     EXPECT_EQ (control.hovered, -1);
     EXPECT_EQ (repaints.count, 4);
 }
@@ -246,7 +260,7 @@ TEST (WidgetSegmentedControl, SelectionOutsideTheItemsLightsNoSegment)
     control.selected = 5;
     control.hovered = 1;
 
-    const auto ops = widgettests::record (control);
+    const auto ops = testutil::record (control);
     EXPECT_EQ (ops.size(), 2u);   // well and outline only
     ASSERT_EQ (calls.size(), 3u);
     EXPECT_EQ (calls[0].colour, Palette::labelText);
@@ -254,7 +268,7 @@ TEST (WidgetSegmentedControl, SelectionOutsideTheItemsLightsNoSegment)
     EXPECT_EQ (calls[2].colour, Palette::labelText);
 
     // A click on any segment, even the first, selects it.
-    control.mouseDown (widgettests::mouseEventAt (control, 10.0f, 10.0f));
+    control.mouseDown (testutil::mouseEventAt (control, 10.0f, 10.0f));
     EXPECT_EQ (control.selected, 0);
 }
 
@@ -265,7 +279,7 @@ TEST (WidgetSegmentedControl, SelectedAndHoveredSegmentStaysWhite)
     control.setSize (100, 30);
     control.selected = 1;
     control.hovered = 1;
-    widgettests::record (control);
+    testutil::record (control);
     ASSERT_EQ (calls.size(), 2u);
     EXPECT_EQ (calls[1].colour, juce::Colour (0xffffffffu));
 }
@@ -278,7 +292,7 @@ TEST (WidgetSegmentedControl, CompactAndFullSizeCornersAndTextHeights)
         SegmentedControl control (bandItems(), compact);
         control.setSize (184, 24);
 
-        const auto ops = widgettests::record (control);
+        const auto ops = testutil::record (control);
 
         std::vector<Operation> rounded, glyphs;
         for (const auto& op : ops)
@@ -297,7 +311,7 @@ TEST (WidgetSegmentedControl, CompactAndFullSizeCornersAndTextHeights)
 
         ASSERT_EQ (glyphs.size(), 6u);
         for (const auto& g : glyphs)
-            EXPECT_FLOAT_EQ (g.fontHeight, compact ? 11.5f : 12.0f);
+            EXPECT_FLOAT_EQ (g.font.getHeight(), compact ? 11.5f : 12.0f);
         EXPECT_EQ (glyphs[0].fill.colour, juce::Colour (0xffffffffu));
         EXPECT_EQ (glyphs[1].fill.colour, Palette::labelText);
     }
@@ -309,7 +323,7 @@ TEST (WidgetSegmentedControl, ItemWithTextAndIconShowsOnlyTheIcon)
     SegmentedControl control ({ { "Saw", recordingIcon (calls) } }, false);
     control.setSize (100, 30);
 
-    const auto ops = widgettests::record (control);
+    const auto ops = testutil::record (control);
     for (const auto& op : ops)
         EXPECT_NE (op.kind, Operation::Kind::glyphs);
     ASSERT_EQ (calls.size(), 1u);
@@ -327,12 +341,12 @@ TEST (WidgetSegmentedControl, ControlNarrowerThanTheRimHasNoHittableSegments)
         EXPECT_EQ (control.getSegmentAt ({ x, 10.0f }), -1) << x;
 
     control.selected = 2;
-    control.mouseDown (widgettests::mouseEventAt (control, 2.0f, 10.0f));
+    control.mouseDown (testutil::mouseEventAt (control, 2.0f, 10.0f));
     EXPECT_EQ (control.selected, 2);
     EXPECT_EQ (calls, 0);
 
     // Painting a degenerate control still works (segments of width 0).
-    widgettests::record (control);
+    testutil::record (control);
 }
 
 TEST (WidgetSegmentedControl, GalleryCarrierSelector)
@@ -341,7 +355,7 @@ TEST (WidgetSegmentedControl, GalleryCarrierSelector)
     control.setSize (264, 38);
     control.selected = 1;
     control.hovered = 2;
-    widgettests::checkAgainstGolden (widgettests::onBackground (control), "widget_segmented_carrier");
+    testutil::checkAgainstGolden (onBackground (control), "widget_segmented_carrier");
 }
 
 TEST (WidgetSegmentedControl, GalleryBandSelector)
@@ -350,5 +364,5 @@ TEST (WidgetSegmentedControl, GalleryBandSelector)
     control.setSize (184, 24);
     control.selected = 3;
     control.hovered = 0;
-    widgettests::checkAgainstGolden (widgettests::onBackground (control), "widget_segmented_bands");
+    testutil::checkAgainstGolden (onBackground (control), "widget_segmented_bands");
 }

@@ -1,27 +1,25 @@
-#include "WidgetTestsSupport.h"
+#include "engine/vocoder/LumtaroProcessor.h"
+#include "tests/common/UiTestSupport.h"
+#include "ui/kit/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "ui/vocoder/IconPainters.h"
 #include "ui/vocoder/IconToggle.h"
 #include "ui/vocoder/PillToggle.h"
 
-using widgettests::Operation;
+using testutil::Operation;
 
 namespace
 {
-    std::vector<Operation> ofKind (const std::vector<Operation>& ops, Operation::Kind kind)
-    {
-        std::vector<Operation> result;
-        for (const auto& op : ops)
-            if (op.kind == kind)
-                result.push_back (op);
-        return result;
-    }
-
     // The button's paintButton as JUCE would call it, into a recording context.
     std::vector<Operation> recordButton (juce::Button& button, bool highlighted, bool down)
     {
         juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
-        widgettests::RecordingContext context (image);
+        testutil::RecordingContext context (image);
         {
             juce::Graphics g (context);
             struct Access : juce::Button { using juce::Button::paintButton; };
@@ -32,7 +30,7 @@ namespace
 
     juce::Image renderButton (juce::Button& button, bool highlighted, bool down)
     {
-        return widgettests::render (button.getWidth(), button.getHeight(), [&] (juce::Graphics& g)
+        return testutil::render (button.getWidth(), button.getHeight(), [&] (juce::Graphics& g)
         {
             struct Access : juce::Button { using juce::Button::paintButton; };
             (button.*(&Access::paintButton)) (g, highlighted, down);
@@ -51,7 +49,7 @@ namespace
                                           juce::Rectangle<float> box, juce::Colour colour)
     {
         juce::Image image (juce::Image::ARGB, 120, 60, true);
-        widgettests::RecordingContext context (image);
+        testutil::RecordingContext context (image);
         {
             juce::Graphics g (context);
             painter (g, box, colour);
@@ -112,7 +110,7 @@ TEST (WidgetPillToggle, CompactAndFullSizeGeometry)
 
         const auto glyphs = ofKind (ops, Operation::Kind::glyphs);
         ASSERT_EQ (glyphs.size(), 1u);
-        EXPECT_FLOAT_EQ (glyphs[0].fontHeight, c.fontHeight);
+        EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), c.fontHeight);
         EXPECT_EQ (glyphs[0].fill.colour, Palette::labelText);
     }
 }
@@ -140,10 +138,10 @@ TEST (WidgetPillToggle, OnStateGlowsAndIgnoresHighlight)
     // The LED glows in the accent at (15.5, 15).
     const auto image = renderButton (toggle, false, false);
     const auto led = image.getPixelAt (15, 15);
-    EXPECT_LT (widgettests::channelDistance (led.withAlpha ((juce::uint8) 255), Palette::accent), 60);
+    EXPECT_LT (testutil::channelDistance (led.withAlpha ((juce::uint8) 255), Palette::accent), 60);
 
     // Highlight and press change nothing when on.
-    EXPECT_EQ (widgettests::meanAbsoluteDifference (image, renderButton (toggle, true, true)), 0.0);
+    EXPECT_EQ (testutil::meanAbsoluteDifference (image, renderButton (toggle, true, true)), 0.0);
 }
 
 TEST (WidgetPillToggle, HighlightChangesOnlyTheOffBorder)
@@ -158,7 +156,7 @@ TEST (WidgetPillToggle, HighlightChangesOnlyTheOffBorder)
     EXPECT_EQ (hover[1].fill.colour, juce::Colour (0xff34425fu));
 
     // Pressing without release looks like not pressing.
-    EXPECT_EQ (widgettests::meanAbsoluteDifference (renderButton (toggle, false, false),
+    EXPECT_EQ (testutil::meanAbsoluteDifference (renderButton (toggle, false, false),
                                                     renderButton (toggle, false, true)), 0.0);
 }
 
@@ -324,7 +322,7 @@ TEST (WidgetIcons, PaintersSetTheirOwnColour)
 {
     for (auto* painter : { &drawSawIcon, &drawSuperSawIcon, &drawSquareIcon, &drawKeyboardIcon })
     {
-        const auto image = widgettests::render (60, 40, [&] (juce::Graphics& g)
+        const auto image = testutil::render (60, 40, [&] (juce::Graphics& g)
         {
             g.setColour (juce::Colours::red);
             painter (g, { 0.0f, 0.0f, 60.0f, 40.0f }, juce::Colour (0xff00ff00u));
@@ -368,7 +366,7 @@ TEST (WidgetToggles, GalleryPillToggles)
             (toggle.*(&Access::paintButton)) (g, p.hover, false);
         }
     }
-    widgettests::checkAgainstGolden (image, "widget_pill_toggles");
+    testutil::checkAgainstGolden (image, "widget_pill_toggles");
 }
 
 TEST (WidgetToggles, GalleryKeyboardToggleAndIcons)
@@ -394,5 +392,5 @@ TEST (WidgetToggles, GalleryKeyboardToggleAndIcons)
         drawSuperSawIcon (g, { 196.0f, 6.0f, 48.0f, 36.0f }, Palette::text);
         drawSquareIcon (g, { 248.0f, 6.0f, 48.0f, 36.0f }, Palette::labelText);
     }
-    widgettests::checkAgainstGolden (image, "widget_icon_toggle_and_icons");
+    testutil::checkAgainstGolden (image, "widget_icon_toggle_and_icons");
 }

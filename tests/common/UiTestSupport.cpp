@@ -1,0 +1,326 @@
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace testutil
+{
+juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+
+    if (! background.isTransparent())
+        g.fillAll (background);
+
+    paint (g);
+    return image;
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+juce::Image onGradient (juce::Component& component, int width, int height, juce::Point<int> origin,
+                        juce::Colour top, juce::Colour bottom)
+{
+    return render (width, height, [&] (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, (float) height, false));
+        g.fillAll();
+        g.setOrigin (origin);
+        component.paintEntireComponent (g, false);
+    });
+}
+
+juce::Colour pixel (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y);
+}
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()),
+                       std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()));
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    return meanAbsoluteDifference (a, b) == 0.0;
+}
+
+double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return -1.0;
+
+    const auto ia = a.convertedToFormat (juce::Image::ARGB);
+    const auto ib = b.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData da (ia, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (ib, juce::Image::BitmapData::readOnly);
+
+    double total = 0.0;
+
+    for (int y = 0; y < ia.getHeight(); ++y)
+        for (int x = 0; x < ia.getWidth(); ++x)
+        {
+            const auto* pa = da.getPixelPointer (x, y);
+            const auto* pb = db.getPixelPointer (x, y);
+
+            for (int c = 0; c < 4; ++c)
+                total += std::abs ((int) pa[c] - (int) pb[c]);
+        }
+
+    const auto count = (double) ia.getWidth() * ia.getHeight() * 4;
+    return count > 0 ? total / count : 0.0;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+void checkAgainstGolden (const juce::Image& image, const juce::String& name,
+                         const juce::File& goldenDirectory, const juce::File& screenshotDirectory)
+{
+    const auto fileName = name + ".png";
+    const auto shot = screenshotDirectory.getChildFile (fileName);
+    ASSERT_TRUE (writePng (image, shot));
+
+    const auto golden = goldenDirectory.getChildFile (fileName);
+
+    if (juce::SystemStats::getEnvironmentVariable ("UPDATE_GOLDEN", "") == "1")
+    {
+        ASSERT_TRUE (writePng (image, golden));
+        return;
+    }
+
+    ASSERT_TRUE (golden.existsAsFile()) << "missing reference " << golden.getFullPathName()
+                                        << " (run with UPDATE_GOLDEN=1 to create it)";
+
+    // Both sides through a PNG round trip, as the reference went through one.
+    const auto reference = juce::ImageFileFormat::loadFrom (golden);
+    const auto rendered = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (reference.isValid());
+
+    const auto difference = meanAbsoluteDifference (rendered, reference);
+    EXPECT_GE (difference, 0.0) << name << ": size " << rendered.getWidth() << " x " << rendered.getHeight()
+                                << " against " << reference.getWidth() << " x " << reference.getHeight();
+    EXPECT_LT (difference, goldenTolerance) << name;
+}
+
+//==============================================================================
+RecordingContext::RecordingContext (const juce::Image& target)
+    : juce::LowLevelGraphicsSoftwareRenderer (target)
+{
+}
+
+std::vector<Operation> ofKind (const std::vector<Operation>& operations, Operation::Kind kind)
+{
+    std::vector<Operation> result;
+    for (const auto& op : operations)
+        if (op.kind == kind)
+            result.push_back (op);
+    return result;
+}
+
+std::vector<Operation> RecordingContext::ofKind (Operation::Kind kind) const
+{
+    return testutil::ofKind (operations, kind);
+}
+
+Operation& RecordingContext::record (Operation::Kind kind)
+{
+    operations.push_back ({});
+    auto& op = operations.back();
+    op.kind = kind;
+    op.fill = currentFill;
+    op.opacity = currentOpacity;
+    op.scale = getPhysicalPixelScaleFactor();
+    op.clip = getClipBounds();
+    return op;
+}
+
+void RecordingContext::setFill (const juce::FillType& fill)
+{
+    currentFill = fill;
+    currentOpacity = fill.getOpacity();
+    LowLevelGraphicsSoftwareRenderer::setFill (fill);
+}
+
+void RecordingContext::setOpacity (float opacity)
+{
+    currentOpacity = opacity;
+    LowLevelGraphicsSoftwareRenderer::setOpacity (opacity);
+}
+
+// Records the call unless it came from inside another recorded call, then
+// lets the software renderer draw it.
+#define TALVANO_RECORD(kindName, setup, forward) \
+    if (depth == 0) { auto& op = record (Operation::Kind::kindName); setup; } \
+    ++depth; forward; --depth;
+
+void RecordingContext::strokePath (const juce::Path& p, const juce::PathStrokeType& type, const juce::AffineTransform& t)
+{
+    TALVANO_RECORD (strokePath, (op.path = p, op.stroke = type, op.thickness = type.getStrokeThickness(), op.transform = t),
+                    LowLevelGraphicsSoftwareRenderer::strokePath (p, type, t))
+}
+
+void RecordingContext::fillPath (const juce::Path& p, const juce::AffineTransform& t)
+{
+    TALVANO_RECORD (fillPath, (op.path = p, op.area = p.getBounds(), op.transform = t),
+                    LowLevelGraphicsSoftwareRenderer::fillPath (p, t))
+}
+
+void RecordingContext::fillEllipse (const juce::Rectangle<float>& area)
+{
+    TALVANO_RECORD (fillEllipse, op.area = area, LowLevelGraphicsSoftwareRenderer::fillEllipse (area))
+}
+
+void RecordingContext::drawEllipse (const juce::Rectangle<float>& area, float thickness)
+{
+    TALVANO_RECORD (drawEllipse, (op.area = area, op.thickness = thickness),
+                    LowLevelGraphicsSoftwareRenderer::drawEllipse (area, thickness))
+}
+
+void RecordingContext::fillRect (const juce::Rectangle<float>& area)
+{
+    TALVANO_RECORD (fillRect, op.area = area, LowLevelGraphicsSoftwareRenderer::fillRect (area))
+}
+
+void RecordingContext::fillRect (const juce::Rectangle<int>& area, bool replace)
+{
+    TALVANO_RECORD (fillRect, op.area = area.toFloat(), LowLevelGraphicsSoftwareRenderer::fillRect (area, replace))
+}
+
+void RecordingContext::fillRoundedRectangle (const juce::Rectangle<float>& area, float corner)
+{
+    TALVANO_RECORD (fillRoundedRect, (op.area = area, op.corner = corner),
+                    LowLevelGraphicsSoftwareRenderer::fillRoundedRectangle (area, corner))
+}
+
+void RecordingContext::drawRoundedRectangle (const juce::Rectangle<float>& area, float corner, float thickness)
+{
+    TALVANO_RECORD (drawRoundedRect, (op.area = area, op.corner = corner, op.thickness = thickness),
+                    LowLevelGraphicsSoftwareRenderer::drawRoundedRectangle (area, corner, thickness))
+}
+
+void RecordingContext::drawImage (const juce::Image& image, const juce::AffineTransform& t)
+{
+    TALVANO_RECORD (drawImage, (op.image = image, op.transform = t, op.area = image.getBounds().toFloat().transformedBy (t)),
+                    LowLevelGraphicsSoftwareRenderer::drawImage (image, t))
+}
+
+void RecordingContext::drawLine (const juce::Line<float>& l)
+{
+    TALVANO_RECORD (line, (op.line = l, op.thickness = 1.0f), LowLevelGraphicsSoftwareRenderer::drawLine (l))
+}
+
+void RecordingContext::drawLineWithThickness (const juce::Line<float>& l, float thickness)
+{
+    TALVANO_RECORD (line, (op.line = l, op.thickness = thickness),
+                    LowLevelGraphicsSoftwareRenderer::drawLineWithThickness (l, thickness))
+}
+
+void RecordingContext::drawGlyphs (juce::Span<const uint16_t> glyphs, juce::Span<const juce::Point<float>> positions,
+                                   const juce::AffineTransform& t)
+{
+    if (depth == 0)
+    {
+        auto& op = record (Operation::Kind::glyphs);
+        op.font = getFont();
+        op.transform = t;
+        op.glyphs.assign (glyphs.begin(), glyphs.end());
+        for (auto p : positions)
+            op.positions.push_back (p.transformedBy (t));
+    }
+
+    ++depth;
+    LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, t);
+    --depth;
+}
+
+#undef TALVANO_RECORD
+
+std::vector<Operation> record (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image target (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    RecordingContext context (target);
+    {
+        juce::Graphics g (context);
+        paint (g);
+    }
+    return context.operations;
+}
+
+std::vector<Operation> record (juce::Component& component)
+{
+    return record (component.getWidth(), component.getHeight(),
+                   [&component] (juce::Graphics& g) { component.paintEntireComponent (g, false); });
+}
+
+//==============================================================================
+juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y, bool wasDragged, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position (x, y);
+
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
+                             wasDragged);
+}
+
+GestureLog::GestureLog (juce::AudioProcessorParameter& parameter) : watched (&parameter)
+{
+    watched->addListener (this);
+}
+
+GestureLog::~GestureLog()
+{
+    if (watched != nullptr)
+        watched->removeListener (this);
+}
+
+namespace
+{
+    struct RepaintForwarder : juce::CachedComponentImage
+    {
+        explicit RepaintForwarder (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+        void releaseResources() override {}
+        int& count;
+    };
+}
+
+RepaintCounter::RepaintCounter (juce::Component& c) : component (c)
+{
+    component.setVisible (true);
+    component.setCachedComponentImage (new RepaintForwarder (count));
+    count = 0;   // installing the image repaints once
+}
+
+RepaintCounter::~RepaintCounter()
+{
+    component.setCachedComponentImage (nullptr);
+}
+
+void setFromHost (juce::RangedAudioParameter& parameter, float value)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+}
+
+ParameterHost::ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout, const juce::String& processorName)
+    : name (processorName), parameters (*this, nullptr, "TEST", std::move (layout))
+{
+}
+}

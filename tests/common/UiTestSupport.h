@@ -1,0 +1,196 @@
+#pragma once
+
+// Offscreen rendering, drawing-call recording, image comparison and input helpers
+// shared by every UI test executable. Nothing here depends on a particular kit or
+// plug-in, so each executable can link it next to its own kit variant.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace testutil
+{
+    // Renders through JUCE's software renderer into a fresh ARGB image.
+    juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                        juce::Colour background = juce::Colours::transparentBlack);
+
+    // The component and its children as they would paint, without a window.
+    juce::Image snapshot (juce::Component& component);
+
+    // The component painted at `origin` over a top-to-bottom gradient filling the
+    // image, as it looks on its editor's background.
+    juce::Image onGradient (juce::Component& component, int width, int height, juce::Point<int> origin,
+                            juce::Colour top, juce::Colour bottom);
+
+    // Unpremultiplied colour of one pixel.
+    juce::Colour pixel (const juce::Image& image, int x, int y);
+
+    // Largest per-channel difference of the two colours.
+    int channelDistance (juce::Colour a, juce::Colour b);
+
+    bool sameImage (const juce::Image& a, const juce::Image& b);
+
+    // Mean absolute difference over all RGBA channels; negative when the sizes differ.
+    double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b);
+
+    bool writePng (const juce::Image& image, const juce::File& file);
+
+    // Mean absolute RGBA difference (0..255 scale) tolerated against a reference:
+    // enough for anti-aliasing and font hinting, far below a moved or recoloured part.
+    constexpr double goldenTolerance = 0.6;
+
+    // Writes the render to screenshots/<name>.png for people to look at and compares
+    // it with golden/<name>.png; UPDATE_GOLDEN=1 accepts the render as the reference.
+    void checkAgainstGolden (const juce::Image& image, const juce::String& name,
+                             const juce::File& goldenDirectory, const juce::File& screenshotDirectory);
+
+    //==============================================================================
+    // One drawing call as the context received it from Graphics.
+    struct Operation
+    {
+        enum class Kind { strokePath, fillPath, fillEllipse, drawEllipse, fillRect, fillRoundedRect,
+                          drawRoundedRect, drawImage, glyphs, line };
+
+        Kind kind;
+        juce::FillType fill;       // fill in force for the call
+        float opacity = 1.0f;      // opacity in force for the call
+        float thickness = 0.0f;    // strokes, outlines and lines
+        float corner = 0.0f;       // rounded rectangles
+        juce::Rectangle<float> area;   // paths: their bounds; images: where they land
+        juce::Rectangle<int> clip;     // the clip in force for the call
+        juce::Path path;
+        juce::PathStrokeType stroke { 1.0f };
+        juce::Line<float> line;
+        juce::Image image;
+        juce::AffineTransform transform;
+        float scale = 1.0f;        // the context's physical pixel scale at the call
+        juce::Font font { juce::FontOptions() };
+        std::vector<juce::uint16> glyphs;
+        std::vector<juce::Point<float>> positions;   // with the call's transform applied
+    };
+
+    std::vector<Operation> ofKind (const std::vector<Operation>& operations, Operation::Kind kind);
+
+    // A software renderer that also keeps a list of the top-level calls it gets,
+    // so tests can check colours, widths and geometry the way they were asked for.
+    class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        explicit RecordingContext (const juce::Image& target);
+
+        std::vector<Operation> operations;
+
+        std::vector<Operation> ofKind (Operation::Kind kind) const;
+
+        void setFill (const juce::FillType& fill) override;
+        void setOpacity (float opacity) override;
+        void strokePath (const juce::Path&, const juce::PathStrokeType&, const juce::AffineTransform&) override;
+        void fillPath (const juce::Path&, const juce::AffineTransform&) override;
+        void fillEllipse (const juce::Rectangle<float>&) override;
+        void drawEllipse (const juce::Rectangle<float>&, float) override;
+        void fillRect (const juce::Rectangle<float>&) override;
+        void fillRect (const juce::Rectangle<int>&, bool) override;
+        void fillRoundedRectangle (const juce::Rectangle<float>&, float) override;
+        void drawRoundedRectangle (const juce::Rectangle<float>&, float, float) override;
+        void drawImage (const juce::Image&, const juce::AffineTransform&) override;
+        void drawLine (const juce::Line<float>&) override;
+        void drawLineWithThickness (const juce::Line<float>&, float) override;
+        void drawGlyphs (juce::Span<const uint16_t>, juce::Span<const juce::Point<float>>,
+                         const juce::AffineTransform&) override;
+
+    private:
+        Operation& record (Operation::Kind kind);
+
+        juce::FillType currentFill;
+        float currentOpacity = 1.0f;
+        int depth = 0;   // calls nested inside a recorded call are the renderer's own
+    };
+
+    // What the paint function draws, recorded on a transparent target of the given size.
+    std::vector<Operation> record (int width, int height, const std::function<void (juce::Graphics&)>& paint);
+
+    // The component and its children painted into a recording context of its size.
+    std::vector<Operation> record (juce::Component& component);
+
+    //==============================================================================
+    // A mouse event at (x, y) in the component, as JUCE would deliver it.
+    juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y,
+                                   bool wasDragged = false, juce::ModifierKeys mods = {});
+
+    // Counts the gestures and value changes a parameter sends to its listeners.
+    struct GestureLog : juce::AudioProcessorParameter::Listener
+    {
+        GestureLog() = default;
+        explicit GestureLog (juce::AudioProcessorParameter& parameter);
+        ~GestureLog() override;
+
+        void parameterValueChanged (int, float) override { ++values; }
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+
+        int begins = 0, ends = 0, values = 0;
+
+    private:
+        juce::AudioProcessorParameter* watched = nullptr;
+        JUCE_DECLARE_NON_COPYABLE (GestureLog)
+    };
+
+    // Counts repaints: JUCE hands every repaint of a visible component to its cached
+    // image first. The component owns the cached image, so the counter installs a small
+    // forwarding one and removes it again (declare the counter after the component).
+    struct RepaintCounter
+    {
+        explicit RepaintCounter (juce::Component& c);
+        ~RepaintCounter();
+
+        juce::Component& component;
+        int count = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (RepaintCounter)
+    };
+
+    // Sets a parameter as the host would, by its denormalised value.
+    void setFromHost (juce::RangedAudioParameter& parameter, float value);
+
+    // A processor that only holds a parameter state, for widgets to attach to.
+    class ParameterHost : public juce::AudioProcessor
+    {
+    public:
+        explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                const juce::String& processorName = "Test");
+
+        const juce::String getName() const override { return name; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        double getTailLengthSeconds() const override { return 0.0; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        const juce::String name;
+        juce::AudioProcessorValueTreeState parameters;
+    };
+
+    //==============================================================================
+    // Each test executable defines where its references and renders live; the
+    // library itself is built without them, so these exist only in the executables.
+   #if defined (TALVANO_GOLDEN_DIR) && defined (TALVANO_SCREENSHOT_DIR)
+    inline juce::File screenshotDir() { return juce::File (TALVANO_SCREENSHOT_DIR); }
+    inline juce::File goldenDir()     { return juce::File (TALVANO_GOLDEN_DIR); }
+
+    inline void checkAgainstGolden (const juce::Image& image, const juce::String& name)
+    {
+        checkAgainstGolden (image, name, goldenDir(), screenshotDir());
+    }
+   #endif
+}
