@@ -42,3 +42,8 @@ set_target_properties(talvano_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# Each plug-in target links JUCE's plug-in client module, which would bring the
+# sources of every module it depends on along with it and so compile JUCE once
+# more per plug-in. Those modules come compiled from talvano_juce instead.
+set_property(TARGET juce_audio_plugin_client PROPERTY INTERFACE_LINK_LIBRARIES "")
