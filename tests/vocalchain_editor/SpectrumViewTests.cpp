@@ -245,10 +245,14 @@ TEST (SpectrumView, ReadsTheNewestSamplesAcrossTheRingsWrap)
         processor.spectrumWriteIndex.store (c.writeIndex);
         settle (view);
 
-        const float window = view.window[(size_t) (SpectrumView::fftSize - c.age)];
-        // |X[k]| = window value; amplitude = 4 w / 2048.
-        const float expected = c.seen ? juce::jmax (-84.0f, 20.0f * std::log10 (juce::jmax (4.0f * window / 2048.0f, 1.0e-6f)))
-                                      : -84.0f;
+        // |X[k]| = window value; amplitude = 4 w / 2048. A sample older than the
+        // window has no window value at all.
+        float expected = -84.0f;
+        if (c.seen)
+        {
+            const float window = view.window[(size_t) (SpectrumView::fftSize - c.age)];
+            expected = juce::jmax (-84.0f, 20.0f * std::log10 (juce::jmax (4.0f * window / 2048.0f, 1.0e-6f)));
+        }
         EXPECT_NEAR (view.displayDb[32], expected, 0.02f);
     }
 }
