@@ -1,4 +1,5 @@
 #include "NerrinTestSupport.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -491,5 +492,40 @@ TEST (NerrinProcessor, NonFiniteInputCountsAsSilence)
         {
             EXPECT_GT (peak, 0.01f) << "the chain still passes audio after the bad block";
         }
+    }
+}
+
+TEST (NerrinProcessor, ProcessingAllocatesNothing)
+{
+    {
+        // The counter itself must be in effect, or the checks below prove nothing.
+        static int* volatile sink = nullptr;
+        test_support::ScopedAllocationCount probe;
+        sink = new int (1);
+        delete sink;
+        ASSERT_EQ (probe.count(), 1);
+    }
+
+    // Every section on, unison on, parameters moving between blocks.
+    auto p = makePrepared();
+    for (const auto* id : { "unison", "toneOn", "spaceOn", "echoOn", "verbOn" })
+        setParameter (*p, id, 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 30; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.03f * static_cast<float> (block * 512 + i + c * 7)));
+
+        setParameter (*p, "delaySync", static_cast<float> (block % 2));
+        setParameter (*p, "delayDiv", static_cast<float> (block % 5));
+        setParameter (*p, "shimmer", static_cast<float> (block % 4) * 0.3f);
+        setParameter (*p, "mix", static_cast<float> (block % 3) * 0.5f);
+
+        test_support::ScopedAllocationCount allocations;
+        p->processBlock (buffer, midi);
+        ASSERT_EQ (allocations.count(), 0) << "block " << block;
     }
 }

@@ -1,4 +1,5 @@
 #include "LumtaroTestSupport.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -535,5 +536,49 @@ TEST (LumtaroProcessor, NonFiniteInputCountsAsSilence)
         {
             EXPECT_GT (peak, 0.01f) << "the vocoder still sounds after the bad block";
         }
+    }
+}
+
+TEST (LumtaroProcessor, ProcessingAllocatesNothing)
+{
+    {
+        // The counter itself must be in effect, or the checks below prove nothing.
+        static int* volatile sink = nullptr;
+        test_support::ScopedAllocationCount probe;
+        sink = new int (1);
+        delete sink;
+        ASSERT_EQ (probe.count(), 1);
+    }
+
+    // Worst case: Super Saw, 32 bands, every kind of event the block handles,
+    // and parameter changes between blocks (waveform, unison, bands, formant).
+    auto p = makePrepared (Variant::instrument, 48000.0, 512);
+    setParameter (*p, "carrier", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (int block = 0; block < 30; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, sine (block * 512 + i, 300.0));
+            buffer.setSample (1, i, sine (block * 512 + i, 5000.0, 48000.0, 0.2f));
+        }
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block % 30, static_cast<juce::uint8> (100)), 10);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 977) % 16384), 100);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 2 == 0 ? 127 : 0), 200);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (block + 20) % 30), 300);
+        if (block == 20)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 400);
+
+        setParameter (*p, "carrier", static_cast<float> (block % 3));
+        setParameter (*p, "unison", static_cast<float> (block % 2));
+        setParameter (*p, "bands", static_cast<float> (block % 6));
+        setParameter (*p, "formant", static_cast<float> (block % 7) - 3.0f);
+
+        test_support::ScopedAllocationCount allocations;
+        p->processBlock (buffer, midi);
+        ASSERT_EQ (allocations.count(), 0) << "block " << block;
     }
 }
