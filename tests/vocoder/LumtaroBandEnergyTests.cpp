@@ -106,7 +106,7 @@ namespace
     }
 }
 
-TEST (LumtaroSpectrum, OutputEnergySitsAtTheModulatedBandAndFormantMovesOnlyTheCarrier)
+TEST (LumtaroBandEnergy, OutputEnergySitsAtTheModulatedBandAndFormantMovesOnlyTheCarrier)
 {
     // Band 8 of 16 is centred at 120 Hz * 75^(8/15), about 1200 Hz.
     const double centre = 120.0 * std::pow (75.0, 8.0 / 15.0);
