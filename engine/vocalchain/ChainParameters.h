@@ -26,4 +26,9 @@ struct ChainParameters
     bool spaceOn = true;
     bool echoOn = true;
     bool verbOn = true;
+
+    // Where the cut filters switch off. The engine bypasses them there, the
+    // parameter texts read "Off" and the spectrum display shades nothing.
+    static constexpr bool lowCutIsOn (float hz) noexcept { return hz > 21.0f; }
+    static constexpr bool highCutIsOn (float hz) noexcept { return hz < 19500.0f; }
 };

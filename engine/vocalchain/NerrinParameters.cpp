@@ -25,18 +25,16 @@ namespace NerrinParameters
         return juce::String (juce::roundToInt (value)) + " BPM";
     }
 
-    // The "Off" thresholds are the engine's: the text reads "Off" exactly when
-    // the filter is bypassed.
     juce::String lowCutToText (float value, int)
     {
-        if (value <= 21.0f)
+        if (! ChainParameters::lowCutIsOn (value))
             return "Off";
         return juce::String (juce::roundToInt (value)) + " Hz";
     }
 
     juce::String highCutToText (float value, int)
     {
-        if (value >= 19500.0f)
+        if (! ChainParameters::highCutIsOn (value))
             return "Off";
         return juce::String (value / 1000.0f, 1) + " kHz";
     }

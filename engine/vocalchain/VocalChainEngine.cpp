@@ -169,9 +169,8 @@ void VocalChainEngine::setParameters (const ChainParameters& p)
 
     reverb.setDecay (params.decay);
 
-    // The same thresholds at which the parameter texts read "Off".
-    lowCutOn = params.lowCut > 21.0f;
-    highCutOn = params.highCut < 19500.0f;
+    lowCutOn = ChainParameters::lowCutIsOn (params.lowCut);
+    highCutOn = ChainParameters::highCutIsOn (params.highCut);
 
     if (lowCutOn)
         lowCutFilter.setHighPass (sampleRate, bandLimited (static_cast<double> (params.lowCut)), 0.707);

@@ -1,5 +1,6 @@
 #include "ui/vocalchain/SpectrumView.h"
 
+#include "engine/vocalchain/ChainParameters.h"
 #include "ui/kit/HuxLookAndFeel.h"
 
 #include <cmath>
@@ -10,9 +11,6 @@ namespace
     constexpr float topMargin = 4.0f;
     constexpr float labelRow = 12.0f;
     constexpr float lowestHz = 20.0f;
-    // Where the engine's cut filters switch in; at or beyond these they are off.
-    constexpr float lowCutActiveAbove = 21.0f;
-    constexpr float highCutActiveBelow = 19500.0f;
 }
 
 SpectrumView::SpectrumView (NerrinProcessor& processorToShow)
@@ -194,7 +192,7 @@ void SpectrumView::paint (juce::Graphics& g)
     const float highCut = processor.parameters.getRawParameterValue ("highCut")->load();
     const auto shade = Palette::accentViolet.withAlpha ((juce::uint8) 0x29);
 
-    if (lowCut > lowCutActiveAbove)
+    if (ChainParameters::lowCutIsOn (lowCut))
     {
         const float xl = xOf (lowCut);
         g.setColour (shade);
@@ -203,7 +201,7 @@ void SpectrumView::paint (juce::Graphics& g)
         g.drawLine (xl, topMargin, xl, plotBottom, 1.4f);
     }
 
-    if (highCut < highCutActiveBelow)
+    if (ChainParameters::highCutIsOn (highCut))
     {
         const float xh = xOf (highCut);
         g.setColour (shade);
