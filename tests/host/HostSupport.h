@@ -5,6 +5,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
@@ -12,8 +13,10 @@
 #pragma GCC diagnostic pop
 
 #include <dlfcn.h>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // What a DAW sees of a bundle: JUCE's VST3 hosting for the plug-in itself, and
@@ -46,11 +49,52 @@ namespace host_test
         return loaded;
     }
 
+    // What a factory publishes of one class, in its PClassInfo2 form and in
+    // its UTF-16 (PClassInfoW) form.
+    struct ClassDetails
+    {
+        std::string name, subCategories, vendor, version, sdkVersion;
+        Steinberg::int32 cardinality = -1;
+        Steinberg::uint32 classFlags = 0xffffffff;
+
+        bool operator== (const ClassDetails& o) const
+        {
+            return std::tie (name, subCategories, vendor, version, sdkVersion, cardinality, classFlags)
+                == std::tie (o.name, o.subCategories, o.vendor, o.version, o.sdkVersion, o.cardinality, o.classFlags);
+        }
+    };
+
     struct FactoryClass
     {
         std::string category, name;
         std::vector<unsigned char> cid;
+        ClassDetails details, unicodeDetails;
     };
+
+    // One bus as the audio component reports it to a host.
+    struct BusDescription
+    {
+        Steinberg::Vst::MediaType mediaType;
+        Steinberg::Vst::BusDirection direction;
+        std::string name;
+        Steinberg::int32 channelCount;
+        Steinberg::Vst::BusType busType;
+        Steinberg::uint32 flags;
+
+        bool operator== (const BusDescription& o) const
+        {
+            return std::tie (mediaType, direction, name, channelCount, busType, flags)
+                == std::tie (o.mediaType, o.direction, o.name, o.channelCount, o.busType, o.flags);
+        }
+    };
+
+    inline std::ostream& operator<< (std::ostream& os, const BusDescription& b)
+    {
+        return os << (b.mediaType == Steinberg::Vst::kAudio ? "audio " : "event ")
+                  << (b.direction == Steinberg::Vst::kInput ? "input \"" : "output \"") << b.name << "\", "
+                  << b.channelCount << " channels, " << (b.busType == Steinberg::Vst::kMain ? "main" : "aux")
+                  << ", flags " << b.flags;
+    }
 
     struct Factory
     {
@@ -58,6 +102,7 @@ namespace host_test
         Steinberg::int32 flags = 0;
         std::vector<FactoryClass> classes;
         std::vector<std::string> programNames; // of the edit controller's program lists
+        std::vector<BusDescription> buses;     // of the audio component, audio then event, inputs then outputs
 
         const FactoryClass* find (const std::string& category) const
         {
@@ -140,6 +185,28 @@ namespace host_test
         return names;
     }
 
+    // Every bus of a freshly created and initialised audio component.
+    inline std::vector<BusDescription> busesOf (Steinberg::IPluginFactory& factory, const FactoryClass& componentClass)
+    {
+        using namespace Steinberg;
+        std::vector<BusDescription> buses;
+
+        auto* component = create<Vst::IComponent> (factory, componentClass, Vst::IComponent_iid);
+        component->initialize (nullptr);
+        for (const auto type : { Vst::kAudio, Vst::kEvent })
+            for (const auto direction : { Vst::kInput, Vst::kOutput })
+                for (int32 i = 0; i < component->getBusCount (type, direction); ++i)
+                {
+                    Vst::BusInfo info {};
+                    component->getBusInfo (type, direction, i, info);
+                    buses.push_back ({ info.mediaType, info.direction, toUtf8 (info.name), info.channelCount,
+                                       info.busType, info.flags });
+                }
+        component->terminate();
+        component->release();
+        return buses;
+    }
+
     inline Factory readFactory (const char* fileName)
     {
         const auto so = bundle (fileName).getChildFile ("Contents/x86_64-linux")
@@ -167,16 +234,50 @@ namespace host_test
         {
             Steinberg::PClassInfo ci {};
             factory->getClassInfo (i, &ci);
-            result.classes.push_back ({ ci.category, ci.name, { ci.cid, ci.cid + 16 } });
+            FactoryClass c { ci.category, ci.name, { ci.cid, ci.cid + 16 }, {}, {} };
+
+            if (auto* factory2 = query<Steinberg::IPluginFactory2> (*factory, Steinberg::IPluginFactory2_iid))
+            {
+                Steinberg::PClassInfo2 i2 {};
+                if (factory2->getClassInfo2 (i, &i2) == Steinberg::kResultOk)
+                    c.details = { i2.name, i2.subCategories, i2.vendor, i2.version, i2.sdkVersion,
+                                  i2.cardinality, i2.classFlags };
+                factory2->release();
+            }
+            if (auto* factory3 = query<Steinberg::IPluginFactory3> (*factory, Steinberg::IPluginFactory3_iid))
+            {
+                Steinberg::PClassInfoW iw {};
+                if (factory3->getClassInfoUnicode (i, &iw) == Steinberg::kResultOk)
+                    c.unicodeDetails = { toUtf8 (iw.name), iw.subCategories, toUtf8 (iw.vendor), toUtf8 (iw.version),
+                                         toUtf8 (iw.sdkVersion), iw.cardinality, iw.classFlags };
+                factory3->release();
+            }
+            result.classes.push_back (c);
         }
         const auto* componentClass = result.find ("Audio Module Class");
         const auto* controllerClass = result.find ("Component Controller Class");
         if (componentClass != nullptr && controllerClass != nullptr)
             result.programNames = programsOf (*factory, *componentClass, *controllerClass);
+        if (componentClass != nullptr)
+            result.buses = busesOf (*factory, *componentClass);
         factory->release();
         exitModule();
         dlclose (handle);
         return result;
+    }
+
+    // What every published class of a module carries: its name, vendor and
+    // version, the SDK that built it, any number of instances, and the
+    // module's subcategories and class flags.
+    inline ClassDetails expectedDetails (const char* name, const char* subCategories, Steinberg::uint32 classFlags)
+    {
+        return { name, subCategories, "Talvano", "1.0.0", kVstVersionString, Steinberg::PClassInfo::kManyInstances, classFlags };
+    }
+
+    inline std::ostream& operator<< (std::ostream& os, const ClassDetails& d)
+    {
+        return os << "\"" << d.name << "\" [" << d.subCategories << "] " << d.vendor << " " << d.version << " ("
+                  << d.sdkVersion << "), cardinality " << d.cardinality << ", flags " << d.classFlags;
     }
 
     // A VST3 class ID from its four words, each stored most significant byte first.

@@ -155,6 +155,31 @@ TEST (NerrinHost, ClassIdsFollowFromTheCodes)
     EXPECT_EQ (factory.programNames, std::vector<std::string> { "Default" });
 }
 
+TEST (NerrinHost, FactoryClassesCarryFlagsCardinalityAndSubcategories)
+{
+    const auto factory = readFactory (file);
+    const auto expected = expectedDetails ("NERRIN", "Fx", 0u);
+    for (const char* category : { "Audio Module Class", "Component Controller Class" })
+    {
+        const auto* c = factory.find (category);
+        ASSERT_NE (c, nullptr) << category;
+        EXPECT_EQ (c->details, expected) << category;
+        EXPECT_EQ (c->unicodeDetails, expected) << category;
+    }
+}
+
+// Two main stereo buses, both active, and no event bus at all.
+TEST (NerrinHost, ComponentHasMainAudioBusesAndNoEventBus)
+{
+    using namespace Steinberg::Vst;
+    const auto active = static_cast<Steinberg::uint32> (BusInfo::kDefaultActive);
+    const std::vector<BusDescription> expected {
+        { kAudio, kInput, "Input", 2, kMain, active },
+        { kAudio, kOutput, "Output", 2, kMain, active },
+    };
+    EXPECT_EQ (readFactory (file).buses, expected);
+}
+
 TEST (NerrinHost, OutputStaysFiniteAndWithinFullScaleAtTheRangeEnds)
 {
     // Only our own parameters: the wrapper's bypass at 1 would just pass the noise through.

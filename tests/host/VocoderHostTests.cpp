@@ -143,6 +143,49 @@ TEST (VocoderHost, ModulesHaveDistinctClassIdsFromTheirCodes)
     EXPECT_NE (components[0], components[1]);
 }
 
+// The factory's own description of both classes, in both of its forms: the
+// instrument offers simple mode, the effect nothing; any number of instances.
+TEST (VocoderHost, FactoryClassesCarryFlagsCardinalityAndSubcategories)
+{
+    for (const auto& m : modules)
+    {
+        const auto factory = readFactory (m.file);
+        const auto expected = expectedDetails (m.name, m.category, m.instrument ? static_cast<Steinberg::uint32> (Steinberg::Vst::kSimpleModeSupported) : 0u);
+        for (const char* category : { "Audio Module Class", "Component Controller Class" })
+        {
+            const auto* c = factory.find (category);
+            ASSERT_NE (c, nullptr) << m.file << " " << category;
+            EXPECT_EQ (c->details, expected) << m.file << " " << category;
+            EXPECT_EQ (c->unicodeDetails, expected) << m.file << " " << category;
+        }
+    }
+}
+
+// What a host's bus list shows: the instrument's side-chain is an auxiliary
+// input that starts active beside an inactive main input; both builds take
+// MIDI through one 16-channel event input and send none.
+TEST (VocoderHost, ComponentBusesCarryTypesFlagsAndTheMidiInput)
+{
+    using namespace Steinberg::Vst;
+    const auto active = static_cast<Steinberg::uint32> (BusInfo::kDefaultActive);
+    const BusDescription midiInput { kEvent, kInput, "MIDI Input", 16, kMain, active };
+
+    const std::vector<BusDescription> instrument {
+        { kAudio, kInput, "Input", 2, kMain, 0 },
+        { kAudio, kInput, "Sidechain", 2, kAux, active },
+        { kAudio, kOutput, "Output", 2, kMain, active },
+        midiInput,
+    };
+    const std::vector<BusDescription> effect {
+        { kAudio, kInput, "Input", 2, kMain, active },
+        { kAudio, kOutput, "Output", 2, kMain, active },
+        midiInput,
+    };
+
+    EXPECT_EQ (readFactory ("Lumtaro.vst3").buses, instrument);
+    EXPECT_EQ (readFactory ("LumtaroFX.vst3").buses, effect);
+}
+
 TEST (VocoderHost, RendersFiniteBoundedAudioAndPlaysNotes)
 {
     for (const auto& m : modules)
