@@ -5,6 +5,7 @@
 #include "engine/vocoder/StateBlob.h"
 #include "ui/vocalchain/NerrinEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -167,11 +168,13 @@ void NerrinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* right = buffer.getWritePointer (1);
 
     // A non-finite input sample would stay in the delay lines, reverb and filter
-    // states until the next prepare; it counts as silence instead.
+    // states until the next prepare; it counts as silence instead. A finite one
+    // far beyond any real signal would overflow the single-precision filter
+    // states into the same NaN; it is held at +80 dBFS.
     for (int i = 0; i < n; ++i)
     {
-        left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-        right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+        left[i] = std::isfinite (left[i]) ? std::clamp (left[i], -1.0e4f, 1.0e4f) : 0.0f;
+        right[i] = std::isfinite (right[i]) ? std::clamp (right[i], -1.0e4f, 1.0e4f) : 0.0f;
     }
 
     engine.process (left, right, n, bpm);

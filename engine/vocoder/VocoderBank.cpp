@@ -13,6 +13,11 @@ constexpr double twoPi = 6.283185307179586;
 // only ever touches formant-shifted carrier bands.
 constexpr double maxFrequencyRatio = 0.45;
 
+// No real modulator comes near +80 dBFS. Far larger finite samples would let a
+// section's output overflow the float passed to the next one; the infinity
+// then turns the double states into NaN and the bank stays silent for good.
+constexpr float maxModulator = 1.0e4f;
+
 // Cookbook band-pass with a constant 0 dB peak, so every band meets the
 // envelope follower at the same level whatever its width.
 Biquad makeBandPass (double frequency, double q, double sampleRate) noexcept
@@ -215,6 +220,8 @@ void VocoderBank::updateBandFilters() noexcept
 
 BankOutput VocoderBank::processSample (float modulator, float carrierLeft, float carrierRight) noexcept
 {
+    modulator = std::clamp (modulator, -maxModulator, maxModulator);
+
     // Band-count crossfade: out, switch at silence (all states cleared), in.
     if (pendingBandCount >= 0)
     {
