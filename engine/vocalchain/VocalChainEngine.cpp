@@ -44,7 +44,7 @@ void advancePhase (double& phase, double step) noexcept
 double VocalChainEngine::bandLimited (double frequency) const noexcept
 {
     // Designs above Nyquist turn the cookbook sections unstable; at the usual
-    // rates this never bites (11 kHz needs a rate below 24.4 kHz to be capped).
+    // rates this never bites (the air shelf has its own, closer limit).
     return std::min (frequency, 0.45 * sampleRate);
 }
 
@@ -154,7 +154,10 @@ void VocalChainEngine::setParameters (const ChainParameters& p)
 
     {
         // RBJ high shelf, slope 0.8: a gentle "air" lift of up to 7 dB.
-        const double w = twoPi * bandLimited (11000.0) / sampleRate;
+        // The shelf design stays stable right up to Nyquist, so it keeps 11 kHz
+        // down to a 22.05 kHz rate; only closer still, where the single-precision
+        // coefficients would put its poles outside the unit circle, is it capped.
+        const double w = twoPi * (11000.0 < 0.499 * sampleRate ? 11000.0 : bandLimited (11000.0)) / sampleRate;
         const double A = std::pow (10.0, static_cast<double> (params.air) * 7.0 / 40.0);
         const double alpha = std::sin (w) / 2.0 * std::sqrt ((A + 1.0 / A) * 0.25 + 2.0);
         const double c = std::cos (w);
