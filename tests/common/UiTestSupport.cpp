@@ -92,12 +92,13 @@ juce::Image windowPixels (juce::Component& component)
 
     // The window paints through shared memory and starts its next paint only once
     // the server has reported the last one done, so the system queue is served
-    // between flushes until the repaints have gone out.
-    for (int round = 0; round < 10; ++round)
+    // between flushes until the repaints have gone out. The server normally
+    // answers within a millisecond; the rounds leave room for a busy machine.
+    for (int round = 0; round < 25; ++round)
     {
         while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
         peer->performAnyPendingRepaintsNow();
-        juce::Thread::sleep (2);
+        juce::Thread::sleep (4);
     }
 
     while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}

@@ -191,6 +191,10 @@ protected:
         header.setVisible (true);
         header.addToDesktop (0);
         ASSERT_NE (header.getPeer(), nullptr);
+
+        // JUCE still remembers the pointer where an earlier test left it, maybe
+        // over this new window; every test starts with it away from the brand.
+        send (500.0f, 14.0f, false);
     }
 
     void TearDown() override
@@ -276,6 +280,7 @@ TEST_F (BrandOnScreen, HoverRepaintReachesTheScreen)
 
     send (50.0f, 14.0f, false);
     const auto hovered = onScreen();
+
     EXPECT_GT (brand.paints, idlePaints) << "entering must repaint";
     EXPECT_NEAR (ink (hovered) / ink (idle), 0.95 / 0.65, 0.1) << "the hovered logo is drawn at 0.95 instead of 0.65";
     EXPECT_EQ (hovered.getPixelAt (0, 14), idle.getPixelAt (0, 14));
