@@ -113,7 +113,12 @@ TEST (AboutPanel, ThisBuildProvidesTheDayItWasLinked)
     // date is the day the executable was linked, whenever the kit was compiled.
     const juce::String date (talvanoModuleBuildDate());
     const auto linked = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLastModificationTime();
-    EXPECT_EQ (date, compilerDateForm (linked));
+
+    // A reproducible build fixes the date instead.
+    if (juce::SystemStats::getEnvironmentVariable ("SOURCE_DATE_EPOCH", "").isEmpty())
+    {
+        EXPECT_EQ (date, compilerDateForm (linked));
+    }
 
     const ScopedBuildDate scoped (talvanoModuleBuildDate());
     EXPECT_EQ (makePanel ("")->buildLine(), "built " + date);
