@@ -1,3 +1,22 @@
+# talvano_add_build_date(<target>)
+#
+# Compiles a source generated on every build of <target> that defines
+# talvanoModuleBuildDate(), the date the about panel shows. Each target gets
+# its own copy, so the date belongs to the module's build rather than to
+# whenever the shared kit library last happened to be compiled.
+set(TALVANO_BUILD_DATE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TalvanoBuildDate.cmake")
+
+function(talvano_add_build_date target)
+    set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_build_date.cpp")
+    add_custom_target(${target}_build_date
+        COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${source}" -P "${TALVANO_BUILD_DATE_SCRIPT}"
+        BYPRODUCTS "${source}"
+        COMMENT "Dating ${target}"
+        VERBATIM)
+    add_dependencies(${target} ${target}_build_date)
+    target_sources(${target} PRIVATE "${source}")
+endfunction()
+
 # talvano_add_plugin(<target> CONFIG <resources/X.cmake> SOURCES ... LIBRARIES ...)
 #
 # Declares one VST3 module from its build configuration file (JUCE_VST3_CAN_
@@ -27,4 +46,5 @@ function(talvano_add_plugin target)
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} talvano_juce)
+    talvano_add_build_date(${target})
 endfunction()

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+namespace juce::detail
+{
+    // JUCE's own step of its message loop; its modal loops are compiled out here,
+    // so tests that need the windowing system's events served call it directly.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace testutil
 {
 juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint, juce::Colour background)
@@ -77,6 +84,28 @@ double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
     return count > 0 ? total / count : 0.0;
 }
 
+juce::Image windowPixels (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return {};
+
+    // The window paints through shared memory and starts its next paint only once
+    // the server has reported the last one done, so the system queue is served
+    // between flushes until the repaints have gone out. The server normally
+    // answers within a millisecond; the rounds leave room for a busy machine.
+    for (int round = 0; round < 25; ++round)
+    {
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+        peer->performAnyPendingRepaintsNow();
+        juce::Thread::sleep (4);
+    }
+
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+
+    return juce::createSnapshotOfNativeWindow (peer->getNativeHandle()).convertedToFormat (juce::Image::ARGB);
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
@@ -86,12 +115,163 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+namespace
+{
+    // The image as it comes back from a PNG file, without touching the disk (the
+    // reference went through one; screenshot files may be shared between runs).
+    juce::Image throughPng (const juce::Image& image)
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat png;
+
+        if (! png.writeImageToStream (image, out))
+            return {};
+
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        return png.decodeImage (in);
+    }
+
+    juce::String rectangleText (juce::Rectangle<int> r)
+    {
+        return "(" + juce::String (r.getX()) + ", " + juce::String (r.getY()) + ", "
+             + juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()) + ")";
+    }
+}
+
+juce::String ImageDifference::describe() const
+{
+    if (! sameSize)
+        return "sizes differ";
+
+    return "worst tile " + rectangleText (worstTile) + " mean difference " + juce::String (worstTileMean, 3)
+         + " (limit " + juce::String (goldenTileTolerance, 3) + "); "
+         + juce::String (changedPixels) + " pixels differ by more than " + juce::String (goldenPixelStep)
+         + " (limit " + juce::String (goldenChangedPixels) + "), most in tile " + rectangleText (busiestTile)
+         + " (" + juce::String (busiestTileChangedPixels) + "); largest channel difference "
+         + juce::String (largestChannelDifference) + "; whole-image mean " + juce::String (mean, 4);
+}
+
+ImageDifference compareImages (const juce::Image& rendered, const juce::Image& reference, int tileSize, int pixelStep)
+{
+    ImageDifference result;
+
+    if (rendered.getWidth() != reference.getWidth() || rendered.getHeight() != reference.getHeight())
+        return result;
+
+    result.sameSize = true;
+    const int w = rendered.getWidth(), h = rendered.getHeight();
+    if (w == 0 || h == 0)
+        return result;
+
+    const auto ia = rendered.convertedToFormat (juce::Image::ARGB);
+    const auto ib = reference.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData da (ia, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (ib, juce::Image::BitmapData::readOnly);
+
+    const int tilesX = (w + tileSize - 1) / tileSize, tilesY = (h + tileSize - 1) / tileSize;
+    std::vector<double> tileSums ((size_t) (tilesX * tilesY), 0.0);
+    std::vector<int> tileChanged ((size_t) (tilesX * tilesY), 0);
+    double total = 0.0;
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto* pa = da.getPixelPointer (x, y);
+            const auto* pb = db.getPixelPointer (x, y);
+            int sum = 0, largest = 0;
+
+            for (int c = 0; c < 4; ++c)
+            {
+                const int d = std::abs ((int) pa[c] - (int) pb[c]);
+                sum += d;
+                largest = juce::jmax (largest, d);
+            }
+
+            const auto tile = (size_t) ((y / tileSize) * tilesX + x / tileSize);
+            tileSums[tile] += sum;
+            total += sum;
+            result.largestChannelDifference = juce::jmax (result.largestChannelDifference, largest);
+
+            if (largest > pixelStep)
+            {
+                ++tileChanged[tile];
+                ++result.changedPixels;
+            }
+        }
+
+    result.mean = total / ((double) w * h * 4);
+
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            const auto area = juce::Rectangle<int> (tx * tileSize, ty * tileSize, tileSize, tileSize)
+                                  .getIntersection ({ 0, 0, w, h });
+            const auto index = (size_t) (ty * tilesX + tx);
+            // Edge tiles are judged by the pixels they hold.
+            const double tileMean = tileSums[index] / ((double) area.getWidth() * area.getHeight() * 4);
+
+            if (result.worstTile.isEmpty() || tileMean > result.worstTileMean)
+            {
+                result.worstTile = area;
+                result.worstTileMean = tileMean;
+            }
+
+            if (result.busiestTile.isEmpty() || tileChanged[index] > result.busiestTileChangedPixels)
+            {
+                result.busiestTile = area;
+                result.busiestTileChangedPixels = tileChanged[index];
+            }
+        }
+
+    return result;
+}
+
+bool withinGoldenLimits (const ImageDifference& difference)
+{
+    return difference.sameSize
+        && difference.worstTileMean <= goldenTileTolerance
+        && difference.changedPixels <= goldenChangedPixels
+        && difference.mean < goldenTolerance;
+}
+
+namespace
+{
+    // Red where pixels changed beyond the step, yellow frames round failing tiles,
+    // over a dimmed copy of the render.
+    juce::Image differenceMap (const juce::Image& rendered, const juce::Image& reference)
+    {
+        auto map = rendered.convertedToFormat (juce::Image::ARGB);
+        map.duplicateIfShared();
+        juce::Graphics g (map);
+        g.fillAll (juce::Colours::black.withAlpha (0.6f));
+
+        for (int y = 0; y < map.getHeight(); ++y)
+            for (int x = 0; x < map.getWidth(); ++x)
+                if (channelDistance (rendered.getPixelAt (x, y), reference.getPixelAt (x, y)) > goldenPixelStep)
+                    map.setPixelAt (x, y, juce::Colours::red);
+
+        g.setColour (juce::Colours::yellow);
+        for (int y = 0; y < map.getHeight(); y += goldenTileSize)
+            for (int x = 0; x < map.getWidth(); x += goldenTileSize)
+            {
+                const auto tile = juce::Rectangle<int> (x, y, goldenTileSize, goldenTileSize);
+                const auto clipped = [&] (const juce::Image& image) { return image.getClippedImage (tile); };
+                if (compareImages (clipped (rendered), clipped (reference)).mean > goldenTileTolerance)
+                    g.drawRect (tile);
+            }
+
+        return map;
+    }
+}
+
 void checkAgainstGolden (const juce::Image& image, const juce::String& name,
                          const juce::File& goldenDirectory, const juce::File& screenshotDirectory)
 {
     const auto fileName = name + ".png";
     const auto shot = screenshotDirectory.getChildFile (fileName);
+    const auto diffShot = screenshotDirectory.getChildFile (name + ".diff.png");
     ASSERT_TRUE (writePng (image, shot));
+    diffShot.deleteFile();
 
     const auto golden = goldenDirectory.getChildFile (fileName);
 
@@ -106,13 +286,20 @@ void checkAgainstGolden (const juce::Image& image, const juce::String& name,
 
     // Both sides through a PNG round trip, as the reference went through one.
     const auto reference = juce::ImageFileFormat::loadFrom (golden);
-    const auto rendered = juce::ImageFileFormat::loadFrom (shot);
+    const auto rendered = throughPng (image);
     ASSERT_TRUE (reference.isValid());
+    ASSERT_TRUE (rendered.isValid());
 
-    const auto difference = meanAbsoluteDifference (rendered, reference);
-    EXPECT_GE (difference, 0.0) << name << ": size " << rendered.getWidth() << " x " << rendered.getHeight()
-                                << " against " << reference.getWidth() << " x " << reference.getHeight();
-    EXPECT_LT (difference, goldenTolerance) << name;
+    const auto difference = compareImages (rendered, reference);
+    ASSERT_TRUE (difference.sameSize) << name << ": size " << rendered.getWidth() << " x " << rendered.getHeight()
+                                      << " against " << reference.getWidth() << " x " << reference.getHeight();
+
+    if (! withinGoldenLimits (difference))
+    {
+        writePng (differenceMap (rendered, reference), diffShot);
+        ADD_FAILURE() << name << " differs from its reference: " << difference.describe()
+                      << "\n  render " << shot.getFullPathName() << "\n  where  " << diffShot.getFullPathName();
+    }
 }
 
 //==============================================================================

@@ -37,12 +37,54 @@ namespace testutil
 
     bool writePng (const juce::Image& image, const juce::File& file);
 
-    // Mean absolute RGBA difference (0..255 scale) tolerated against a reference:
-    // enough for anti-aliasing and font hinting, far below a moved or recoloured part.
+    // The pixels a component's desktop window shows on screen, read back from the
+    // windowing system (null when it is not on the desktop or cannot be read).
+    juce::Image windowPixels (juce::Component& component);
+
+    //==============================================================================
+    // How a render differs from a reference, tile by tile. A mean over the whole
+    // image dilutes a missing caption or a moved dot to almost nothing, so every
+    // small square is judged on its own.
+    struct ImageDifference
+    {
+        bool sameSize = false;
+        double mean = 0.0;               // mean absolute RGBA difference over the whole image (0..255)
+        int changedPixels = 0;           // pixels whose largest channel difference exceeds the step
+        int largestChannelDifference = 0;
+        juce::Rectangle<int> worstTile;  // the tile with the largest mean difference
+        double worstTileMean = 0.0;
+        juce::Rectangle<int> busiestTile;    // the tile with the most changed pixels
+        int busiestTileChangedPixels = 0;
+
+        juce::String describe() const;
+    };
+
+    // The renderer is deterministic: on one machine with one set of fonts two runs
+    // give identical pixels, so the limits only leave room for a hinting or
+    // rounding wobble, never for a missing or moved element. A 16 x 16 tile fails
+    // when its mean absolute RGBA difference exceeds goldenTileTolerance (a missing
+    // caption word is 10 to 40 there); the whole image fails when more than
+    // goldenChangedPixels pixels differ by more than goldenPixelStep in any channel
+    // (a dot of 3 px diameter is about 7 such pixels).
+    constexpr int goldenTileSize = 16;
+    constexpr double goldenTileTolerance = 0.5;
+    constexpr int goldenPixelStep = 16;
+    constexpr int goldenChangedPixels = 2;
+
+    // The whole-image mean limit that came before the tiles; it still holds, but
+    // the tiles are far stricter.
     constexpr double goldenTolerance = 0.6;
+
+    ImageDifference compareImages (const juce::Image& rendered, const juce::Image& reference,
+                                   int tileSize = goldenTileSize, int pixelStep = goldenPixelStep);
+
+    // Whether the difference stays within the golden limits above.
+    bool withinGoldenLimits (const ImageDifference& difference);
 
     // Writes the render to screenshots/<name>.png for people to look at and compares
     // it with golden/<name>.png; UPDATE_GOLDEN=1 accepts the render as the reference.
+    // On a mismatch screenshots/<name>.diff.png shows where (red: changed pixels,
+    // yellow: failing tiles).
     void checkAgainstGolden (const juce::Image& image, const juce::String& name,
                              const juce::File& goldenDirectory, const juce::File& screenshotDirectory);
 

@@ -1,6 +1,9 @@
 #include "KitTestSupport.h"
 
+#include "ui/kit/BuildDate.h"
+
 #include <LumtaroImages.h>
+#include <NerrinImages.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -69,33 +72,56 @@ INSTANTIATE_TEST_SUITE_P (AboutPanel, AboutPanelLayout, ::testing::Values (
     LayoutCase { 379, 641, { -1, 160, 380, 320 },  { 23, 386, 332, 28 },  { 134, 422, 110, 30 } },
     LayoutCase { 100, 100, { -140, -110, 380, 320 }, { -116, 116, 332, 28 }, { -5, 152, 110, 30 } }));
 
-TEST (AboutPanel, BuildLineWithoutExtraTextIsTheBuildDateAlone)
+namespace
 {
-    auto panel = makePanel ("");
-    const auto line = panel->buildLine();
+    // Sets the module build date for one test; none is set outside it.
+    struct ScopedBuildDate
+    {
+        explicit ScopedBuildDate (const char* date) { BuildDate::set (date); }
+        ~ScopedBuildDate() { BuildDate::set (nullptr); }
+    };
 
-    ASSERT_TRUE (line.startsWith ("built "));
-    const auto date = line.fromFirstOccurrenceOf ("built ", false, false);
-
-    // "Mmm dd yyyy" with the day right-aligned in two characters.
-    ASSERT_EQ (date.length(), 11);
-    const auto months = juce::StringArray::fromTokens ("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", false);
-    EXPECT_TRUE (months.contains (date.substring (0, 3))) << date;
-    EXPECT_EQ (date[3], ' ');
-    EXPECT_TRUE (date[4] == ' ' || juce::CharacterFunctions::isDigit (date[4])) << date;
-    EXPECT_TRUE (juce::CharacterFunctions::isDigit (date[5])) << date;
-    EXPECT_EQ (date[6], ' ');
-    EXPECT_TRUE (date.substring (7).containsOnly ("0123456789")) << date;
+    // "Mmm dd yyyy" as a date on the local calendar, the day right-aligned in two characters.
+    juce::String compilerDateForm (juce::Time t)
+    {
+        const char* months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+        return juce::String (months[t.getMonth()]) + " " + juce::String (t.getDayOfMonth()).paddedLeft (' ', 2)
+             + " " + juce::String (t.getYear());
+    }
 }
 
-TEST (AboutPanel, BuildLineWithExtraTextHasTheMiddleDotBetweenTwoSpaces)
+TEST (AboutPanel, BuildLineShowsTheDateTheModuleProvides)
 {
-    auto plain = makePanel ("");
-    auto vst3 = makePanel ("VST3");
+    struct Case { const char* date; const char* extra; juce::String line; };
+    const Case cases[] = {
+        { "Dec  5 2026", "",     "built Dec  5 2026" },
+        { "Dec  5 2026", "VST3", "VST3  " + middleDot + "  built Dec  5 2026" },
+        { "Jan 31 2027", "Standalone", "Standalone  " + middleDot + "  built Jan 31 2027" },
+    };
 
-    EXPECT_EQ (vst3->buildLine(), "VST3  " + middleDot + "  " + plain->buildLine());
-    EXPECT_EQ (vst3->buildLine().toUTF8().sizeInBytes(), plain->buildLine().toUTF8().sizeInBytes() + 10)
-        << "VST3, four spaces and the two-byte dot";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const ScopedBuildDate date (c.date);
+        EXPECT_EQ (makePanel (c.extra)->buildLine(), c.line);
+    }
+}
+
+TEST (AboutPanel, ThisBuildProvidesTheDayItWasLinked)
+{
+    // The generated date source is part of every build of the target, so the
+    // date is the day the executable was linked, whenever the kit was compiled.
+    const juce::String date (talvanoModuleBuildDate());
+    const auto linked = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getLastModificationTime();
+
+    // A reproducible build fixes the date instead.
+    if (juce::SystemStats::getEnvironmentVariable ("SOURCE_DATE_EPOCH", "").isEmpty())
+    {
+        EXPECT_EQ (date, compilerDateForm (linked));
+    }
+
+    const ScopedBuildDate scoped (talvanoModuleBuildDate());
+    EXPECT_EQ (makePanel ("")->buildLine(), "built " + date);
 }
 
 TEST (AboutPanel, EscapeWithoutModifiersIsConsumedAndHides)
@@ -205,3 +231,158 @@ TEST (AboutPanel, LinkClickOpensTheProductPageThroughTheLauncher)
     EXPECT_EQ (opened[0], "https://talvano.example/lumtaro/");
     EXPECT_TRUE (panel->isVisible());
 }
+
+//==============================================================================
+// The card's rows as the panel asks for them: which image goes where at which
+// opacity, and which text in which font and colour, read from recorded calls.
+namespace
+{
+    using testutil::Operation;
+
+    // The glyph runs that drawing `text` into `area` with `font` produces.
+    std::vector<Operation> glyphsOfText (const juce::String& text, const juce::Font& font, juce::Rectangle<int> area)
+    {
+        return testutil::ofKind (testutil::record (area.getRight() + 1, area.getBottom() + 1, [&] (juce::Graphics& g)
+        {
+            g.setFont (font);
+            g.drawText (text, area, juce::Justification::centred, true);
+        }), Operation::Kind::glyphs);
+    }
+
+    // The recorded text runs in the given colour, joined.
+    std::vector<Operation> glyphsInColour (const std::vector<Operation>& operations, juce::Colour colour)
+    {
+        std::vector<Operation> result;
+        for (const auto& op : testutil::ofKind (operations, Operation::Kind::glyphs))
+            if (! op.fill.isGradient() && op.fill.colour == colour)
+                result.push_back (op);
+        return result;
+    }
+
+    void expectSameText (const std::vector<Operation>& drawn, const std::vector<Operation>& expected, const char* what)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_EQ (drawn.size(), expected.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            EXPECT_EQ (drawn[i].glyphs, expected[i].glyphs);
+            ASSERT_EQ (drawn[i].positions.size(), expected[i].positions.size());
+            for (size_t j = 0; j < drawn[i].positions.size(); ++j)
+            {
+                EXPECT_NEAR (drawn[i].positions[j].x, expected[i].positions[j].x, 1.0e-3f);
+                EXPECT_NEAR (drawn[i].positions[j].y, expected[i].positions[j].y, 1.0e-3f);
+            }
+            EXPECT_FLOAT_EQ (drawn[i].font.getHeight(), expected[i].font.getHeight());
+            EXPECT_EQ (drawn[i].font.isBold(), expected[i].font.isBold());
+        }
+    }
+}
+
+TEST (AboutPanel, RowsShowLogosVersionBuildLineAndLinkInTheirBoxes)
+{
+    const ScopedBuildDate date ("Dec  5 2026");
+    auto panel = makePanel ("VST3");
+    panel->setBounds (0, 0, 920, 640);
+    panel->setVisible (true);
+
+    // The panel without its children, then the link on its own.
+    const auto own = testutil::record (920, 640, [&panel] (juce::Graphics& g) { panel->paint (g); });
+
+    // Images land snapped to whole pixels at the size they cover: the 1200 x 125
+    // product logo fitted into (325, 184, 270, 38), the 400 x 258 maker logo into
+    // (415, 277, 90, 58).
+    const auto images = testutil::ofKind (own, Operation::Kind::drawImage);
+    ASSERT_EQ (images.size(), 2u);
+    EXPECT_EQ (images[0].area, juce::Rectangle<float> (325.0f, 189.0f, 270.0f, 28.0f)) << "product logo";
+    EXPECT_FLOAT_EQ (images[0].opacity, 1.0f);
+    EXPECT_EQ (images[1].area, juce::Rectangle<float> (415.0f, 277.0f, 90.0f, 58.0f)) << "maker logo";
+    EXPECT_FLOAT_EQ (images[1].opacity, 0.85f);
+
+    // Which image is which: the maker logo is the stacked one, taller than wide.
+    EXPECT_GT (images[0].image.getWidth(), images[0].image.getHeight() * 5);
+    EXPECT_LT (images[1].image.getWidth(), images[1].image.getHeight() * 2);
+
+    expectSameText (glyphsInColour (own, Palette::text),
+                    glyphsOfText ("Version 1.0.0", makeFont (22.0f, true, 0.0f), { 294, 240, 332, 30 }), "version");
+    expectSameText (glyphsInColour (own, Palette::labelText),
+                    glyphsOfText ("VST3  " + middleDot + "  built Dec  5 2026", makeFont (12.0f, false, 0.0f), { 294, 342, 332, 22 }),
+                    "build line");
+
+    // The link paints itself: its text in the accent colour, 15 units high, centred.
+    const auto link = testutil::record (panel->link);
+    const auto linkText = glyphsInColour (link, Palette::accent);
+    ASSERT_EQ (linkText.size(), 1u);
+    EXPECT_EQ (linkText[0].glyphs, glyphsOfText ("talvano.example/lumtaro", makeFont (15.0f, false, 0.0f), { 0, 0, 332, 28 }).at (0).glyphs);
+    EXPECT_FLOAT_EQ (linkText[0].font.getHeight(), 15.0f);
+    const auto first = linkText[0].positions.front().x, last = linkText[0].positions.back().x;
+    EXPECT_NEAR ((first + last) / 2.0f, 166.0f, 12.0f) << "centred in the 332-wide link";
+}
+
+//==============================================================================
+// The product logos are centred by the about card and aligned left by the
+// editors' headers, so their ink has to span the image with equal margins.
+namespace
+{
+    struct ProductLogo
+    {
+        const char* name;
+        const char* data;
+        int size;
+    };
+
+    const ProductLogo productLogos[] = {
+        { "lumtaro", LumtaroImages::lumtaro_logo_png, LumtaroImages::lumtaro_logo_pngSize },
+        { "nerrin",  NerrinImages::nerrin_logo_png,   NerrinImages::nerrin_logo_pngSize },
+    };
+
+    // First and last column of `area` where `isInk` holds for some pixel.
+    juce::Range<int> inkColumns (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& isInk)
+    {
+        const int top = area.getY(), bottom = area.getBottom();
+        int first = -1, last = -1;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = top; y < bottom; ++y)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return { first, last + 1 };
+    }
+}
+
+class ProductLogoInk : public ::testing::TestWithParam<ProductLogo> {};
+
+TEST_P (ProductLogoInk, SpansTheImageWithEqualMargins)
+{
+    const auto image = juce::ImageCache::getFromMemory (GetParam().data, GetParam().size);
+    const auto ink = inkColumns (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() > 64; });
+    ASSERT_FALSE (ink.isEmpty());
+
+    const int left = ink.getStart(), right = image.getWidth() - ink.getEnd();
+    EXPECT_NEAR (left, right, 3) << "ink spans columns " << ink.getStart() << " to " << ink.getEnd();
+    EXPECT_LT (juce::jmax (left, right), image.getHeight() / 3) << "small margins";
+}
+
+TEST_P (ProductLogoInk, SitsCentredInTheAboutCard)
+{
+    AboutPanel panel (juce::ImageCache::getFromMemory (GetParam().data, GetParam().size), {}, "", "x", "https://talvano.example/");
+    panel.setBounds (0, 0, 920, 640);
+    panel.setVisible (true);
+    const auto image = testutil::snapshot (panel);
+
+    // The logo row (cy + 20, 46 high) inside the card's border, against the
+    // card's own gradient at the row's left end.
+    const auto ink = inkColumns (image, { 272, 180, 376, 46 }, [&image] (juce::Colour c)
+    {
+        return testutil::channelDistance (c, testutil::pixel (image, 290, 203)) > 48;
+    });
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_NEAR ((float) (ink.getStart() + ink.getEnd()) / 2.0f, 460.0f, 1.5f)
+        << "ink spans " << ink.getStart() << " to " << ink.getEnd() << " in the card (270 to 650)";
+}
+
+INSTANTIATE_TEST_SUITE_P (AboutPanel, ProductLogoInk, ::testing::ValuesIn (productLogos),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -185,18 +185,25 @@ protected:
             GTEST_SKIP() << "no display";
 
         brand.launchBrowser = log.launcher();
-        brand.setBounds (100, 100, 116, 28);
-        brand.setVisible (true);
-        brand.addToDesktop (0);
-        ASSERT_NE (brand.getPeer(), nullptr);
+        brand.setBounds (20, 10, 116, 28);
+        header.addAndMakeVisible (brand);
+        header.setBounds (100, 100, 156, 48);
+        header.setVisible (true);
+        header.addToDesktop (0);
+        ASSERT_NE (header.getPeer(), nullptr);
+
+        // JUCE still remembers the pointer where an earlier test left it, maybe
+        // over this new window; every test starts with it away from the brand.
+        send (500.0f, 14.0f, false);
     }
 
     void TearDown() override
     {
-        if (brand.isOnDesktop())
-            brand.removeFromDesktop();
+        if (header.isOnDesktop())
+            header.removeFromDesktop();
     }
 
+    // (x, y) in the brand's own coordinates.
     void send (float x, float y, bool buttonDown)
     {
         // JUCE asks the system where the pointer really is when it decides about
@@ -204,11 +211,12 @@ protected:
         juce::Desktop::setMousePosition (brand.localPointToGlobal (juce::Point<float> (x, y)).roundToInt());
 
         time += 10;
-        brand.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, y },
-                                           buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
-                                                      : juce::ModifierKeys(),
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time);
+        header.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                            header.getLocalPoint (&brand, juce::Point<float> (x, y)),
+                                            buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)
+                                                       : juce::ModifierKeys(),
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time);
     }
 
     float logoOpacity()
@@ -217,10 +225,72 @@ protected:
         return draws.empty() ? -1.0f : draws[0].opacity;
     }
 
+    // What the window shows of the brand once its pending repaints have gone out.
+    juce::Image onScreen()
+    {
+        const auto window = testutil::windowPixels (header);
+        return window.isValid() ? window.getClippedImage (brand.getBounds()).createCopy() : juce::Image();
+    }
+
+    // A dark, opaque header for the brand to sit on, as in the editors.
+    struct Header : juce::Component
+    {
+        Header() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (Palette::backgroundTop); }
+    };
+
+    struct CountingBrand : TalvanoBrand
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            TalvanoBrand::paint (g);
+        }
+
+        int paints = 0;
+    };
+
     LaunchLog log;
-    TalvanoBrand brand;
+    Header header;
+    CountingBrand brand;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+
+// The hover repaint has to reach the screen, not just change what the next paint
+// would draw: the window's pixels over the logo brighten while the pointer is on
+// the brand and return when it leaves.
+TEST_F (BrandOnScreen, HoverRepaintReachesTheScreen)
+{
+    const auto idle = onScreen();
+    ASSERT_TRUE (idle.isValid());
+    ASSERT_EQ (idle.getWidth(), 116);
+    const int idlePaints = brand.paints;
+
+    // The logo sits in (16, 6, 100, 15); the divider at x = 0 must not change.
+    const juce::Rectangle<int> logoArea (16, 6, 100, 15);
+    // The logo's light over the dark header.
+    const auto ink = [&logoArea] (const juce::Image& image)
+    {
+        double sum = 0.0;
+        for (int y = logoArea.getY(); y < logoArea.getBottom(); ++y)
+            for (int x = logoArea.getX(); x < logoArea.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness() - Palette::backgroundTop.getBrightness();
+        return sum;
+    };
+
+    send (50.0f, 14.0f, false);
+    const auto hovered = onScreen();
+
+    EXPECT_GT (brand.paints, idlePaints) << "entering must repaint";
+    EXPECT_NEAR (ink (hovered) / ink (idle), 0.95 / 0.65, 0.1) << "the hovered logo is drawn at 0.95 instead of 0.65";
+    EXPECT_EQ (hovered.getPixelAt (0, 14), idle.getPixelAt (0, 14));
+
+    const int hoveredPaints = brand.paints;
+    send (500.0f, 14.0f, false);
+    const auto left = onScreen();
+    EXPECT_GT (brand.paints, hoveredPaints) << "leaving must repaint";
+    EXPECT_TRUE (testutil::sameImage (left, idle));
+}
 
 TEST_F (BrandOnScreen, HoverRaisesTheLogoOpacity)
 {

@@ -3,6 +3,7 @@
 #include <LumtaroImages.h>
 #include <NerrinImages.h>
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 // Renders of the kit's pieces, written to <build>/screenshots/ for people to look
 // at and compared with the references in tests/ui/golden/. Run with
@@ -106,9 +107,14 @@ TEST (Gallery, AboutPanel)
     panel.setBounds (0, 0, 920, 640);
     panel.setVisible (true);
 
-    // The build line carries the build date, which changes from day to day.
+    // The build line (cx + 24, cy + 182, 332, 22) carries the build date, which
+    // changes from day to day; only that row is covered.
     auto render = onBackground (panel, 920, 640);
-    juce::Graphics (render).fillRect (294, 362, 332, 22);
+    {
+        juce::Graphics g (render);
+        g.setColour (juce::Colours::magenta);
+        g.fillRect (294, 342, 332, 22);
+    }
     checkAgainstGolden (render, "about_panel");
     panel.setLookAndFeel (nullptr);
 }
@@ -213,4 +219,88 @@ TEST (Gallery, EmbeddedImages)
     });
 
     checkAgainstGolden (sheet, "embedded_images");
+}
+
+//==============================================================================
+// The comparison itself: repeated renders match exactly, and one missing small
+// element fails even when the whole-image mean hardly moves.
+namespace
+{
+    juce::Image aboutRender()
+    {
+        AboutPanel panel (juce::ImageCache::getFromMemory (LumtaroImages::lumtaro_logo_png, LumtaroImages::lumtaro_logo_pngSize),
+                          juce::ImageCache::getFromMemory (TalvanoImages::talvano_stacked_png, TalvanoImages::talvano_stacked_pngSize),
+                          "VST3", WebAddresses::lumtaroPageShort, WebAddresses::lumtaroPage);
+        panel.setBounds (0, 0, 920, 640);
+        panel.setVisible (true);
+        return onBackground (panel, 920, 640);
+    }
+
+    // The render with one area painted over by the colour just left of it, as if
+    // what was drawn there had not been.
+    juce::Image withoutArea (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        auto copy = image.createCopy();
+        juce::Graphics g (copy);
+        g.setColour (copy.getPixelAt (area.getX() - 1, area.getY()));
+        g.fillRect (area);
+        return copy;
+    }
+
+    juce::Image withDot (const juce::Image& image, juce::Point<float> centre, float diameter, juce::Colour colour)
+    {
+        auto copy = image.createCopy();
+        juce::Graphics g (copy);
+        g.setColour (colour);
+        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+        return copy;
+    }
+}
+
+TEST (GoldenComparison, RepeatedRendersMatchExactly)
+{
+    const auto difference = testutil::compareImages (aboutRender(), aboutRender());
+    EXPECT_TRUE (difference.sameSize);
+    EXPECT_EQ (difference.worstTileMean, 0.0);
+    EXPECT_EQ (difference.changedPixels, 0);
+    EXPECT_TRUE (testutil::withinGoldenLimits (difference));
+}
+
+TEST (GoldenComparison, OneMissingSmallElementFails)
+{
+    const auto reference = aboutRender();
+
+    struct Case { const char* what; juce::Image changed; juce::Rectangle<int> where; };
+    const Case cases[] = {
+        // 40 x 12 of the "Version 1.0.0" caption.
+        { "blanked caption", withoutArea (reference, { 400, 248, 40, 12 }), { 400, 248, 40, 12 } },
+        // The first letters of the link under the card's maker logo.
+        { "blanked link text", withoutArea (reference, { 380, 392, 40, 12 }), { 380, 392, 40, 12 } },
+        // A dial's end dot: about 3 px across in the dots' grey.
+        { "extra dot", withDot (reference, { 120.5f, 300.5f }, 3.0f, juce::Colour (0xff4a5878u)), { 118, 298, 5, 5 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto difference = testutil::compareImages (c.changed, reference);
+        EXPECT_LT (difference.mean, testutil::goldenTolerance) << "the whole-image mean alone would pass it";
+        EXPECT_FALSE (testutil::withinGoldenLimits (difference)) << difference.describe();
+        EXPECT_TRUE (difference.busiestTile.intersects (c.where)) << difference.describe();
+    }
+}
+
+TEST (GoldenComparison, CheckReportsTheWorstTile)
+{
+    const auto directory = juce::File::createTempFile ("golden");
+    directory.createDirectory();
+    const auto reference = aboutRender();
+    ASSERT_TRUE (testutil::writePng (reference, directory.getChildFile ("panel.png")));
+
+    testutil::checkAgainstGolden (reference, "panel", directory, directory.getChildFile ("shots"));
+    EXPECT_NONFATAL_FAILURE (testutil::checkAgainstGolden (withoutArea (reference, { 400, 248, 40, 12 }), "panel",
+                                                           directory, directory.getChildFile ("shots")),
+                             "worst tile (400, 240");
+    EXPECT_TRUE (directory.getChildFile ("shots/panel.diff.png").existsAsFile());
+    directory.deleteRecursively();
 }

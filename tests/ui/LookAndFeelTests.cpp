@@ -15,13 +15,13 @@ namespace
         juce::Image target;
         std::unique_ptr<testutil::RecordingContext> context;
 
-        KnobDrawing (juce::Slider& slider, float position, int width = 100, int height = 100)
-            : target (juce::Image::ARGB, width, height, true),
+        KnobDrawing (juce::Slider& slider, float position, int width = 100, int height = 100, int x = 0, int y = 0)
+            : target (juce::Image::ARGB, x + width, y + height, true),
               context (std::make_unique<testutil::RecordingContext> (target))
         {
             HuxLookAndFeel lookAndFeel;
             juce::Graphics g (*context);
-            lookAndFeel.drawRotarySlider (g, 0, 0, width, height, position, dialStart, dialEnd, slider);
+            lookAndFeel.drawRotarySlider (g, x, y, width, height, position, dialStart, dialEnd, slider);
         }
 
         std::vector<Operation> strokesOfWidth (float width) const
@@ -43,6 +43,12 @@ namespace
             return strokes.empty() ? Operation {} : strokes.front();
         }
     };
+
+    juce::Point<float> pointerStart (const Operation& pointer)
+    {
+        juce::Path::Iterator it (pointer.path);
+        return it.next() ? juce::Point<float> (it.x1, it.y1) : juce::Point<float>();
+    }
 
     juce::Point<float> pointerTip (const Operation& pointer)
     {
@@ -265,3 +271,92 @@ TEST (HuxLookAndFeel, ReadsThePropertiesAgainOnEveryPaint)
     slider.getProperties().set ("accent", juce::Colour (0xff00ff00u).toString());
     EXPECT_EQ (KnobDrawing (slider, 1.0f).arcCores().at (0).fill.colour, juce::Colour (0xff00ff00u));
 }
+
+//==============================================================================
+// The knob's parts measured against the 100-unit design at other sizes and
+// offsets, so a missing scale factor or a point taken at the wrong angle or
+// radius shows.
+namespace
+{
+    struct KnobCase
+    {
+        int x, y, width, height;
+        float position;
+    };
+
+    void expectPoint (juce::Point<float> actual, juce::Point<float> expected, const char* what)
+    {
+        EXPECT_NEAR (actual.x, expected.x, 1.0e-3f) << what;
+        EXPECT_NEAR (actual.y, expected.y, 1.0e-3f) << what;
+    }
+
+    void expectGradient (const Operation& op, juce::Colour from, juce::Point<float> fromPoint,
+                         juce::Colour to, juce::Point<float> toPoint, bool radial, const char* what)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (op.fill.isGradient());
+        const auto& gradient = *op.fill.gradient;
+        EXPECT_EQ (gradient.isRadial, radial);
+        ASSERT_EQ (gradient.getNumColours(), 2);
+        EXPECT_EQ (gradient.getColour (0), from);
+        EXPECT_EQ (gradient.getColour (1), to);
+        expectPoint (gradient.point1, fromPoint, "first point");
+        expectPoint (gradient.point2, toPoint, "second point");
+    }
+}
+
+class KnobGeometry : public ::testing::TestWithParam<KnobCase> {};
+
+TEST_P (KnobGeometry, EndDotsGradientsAndPointerSitWhereTheDesignPutsThem)
+{
+    const auto& c = GetParam();
+    juce::Slider slider;
+    KnobDrawing drawing (slider, c.position, c.width, c.height, c.x, c.y);
+
+    const float s = (float) juce::jmin (c.width, c.height) / 100.0f;
+    const float cx = (float) c.x + (float) c.width * 0.5f, cy = (float) c.y + (float) c.height * 0.5f;
+    const auto at = [cx, cy] (float angle, float radius)
+    {
+        return juce::Point<float> (cx + radius * std::sin (angle), cy - radius * std::cos (angle));
+    };
+
+    const auto fills = drawing.context->ofKind (Operation::Kind::fillEllipse);
+    ASSERT_EQ (fills.size(), 5u);   // start dot, end dot, shadow, body, cap
+
+    // One dot just outside each end of the track.
+    const float dotAngles[] = { dialStart, dialEnd };
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i == 0 ? "start dot" : "end dot");
+        EXPECT_EQ (fills[(size_t) i].fill.colour, juce::Colour (0xff4a5878u));
+        expectPoint (fills[(size_t) i].area.getCentre(), at (dotAngles[i], 47.5f * s), "centre");
+        EXPECT_NEAR (fills[(size_t) i].area.getWidth(), 3.2f * s, 1.0e-4f);
+        EXPECT_NEAR (fills[(size_t) i].area.getHeight(), 3.2f * s, 1.0e-4f);
+    }
+
+    const float k = 30.0f * s, cap = 22.0f * s;
+    expectGradient (fills[3], juce::Colour (0xff37425fu), { cx - 0.3f * k, cy - 0.5f * k },
+                    juce::Colour (0xff0b0f1bu), { cx + 0.6f * k, cy + k }, true, "body");
+    expectGradient (fills[4], juce::Colour (0xff202a42u), { cx, cy - cap },
+                    juce::Colour (0xff0d1220u), { cx, cy + cap }, false, "cap");
+
+    const auto outlines = drawing.context->ofKind (Operation::Kind::drawEllipse);
+    ASSERT_EQ (outlines.size(), 2u);
+    expectGradient (outlines[0], juce::Colour (0xff5b6a90u), { cx - k, cy - k },
+                    juce::Colour (0xff0a0e19u), { cx + k, cy + k }, false, "rim");
+    EXPECT_NEAR (outlines[0].thickness, 2.0f * s, 1.0e-4f);
+    EXPECT_EQ (outlines[0].area, juce::Rectangle<float> (cx - k, cy - k, 2.0f * k, 2.0f * k));
+
+    // The pointer is a short stroke between two radii on the value's angle; it
+    // neither starts at the centre nor reaches the rim.
+    const auto pointer = drawing.pointer (s);
+    const float angle = dialStart + c.position * (dialEnd - dialStart);
+    expectPoint (pointerStart (pointer), at (angle, 11.0f * s), "pointer start");
+    expectPoint (pointerTip (pointer), at (angle, 25.0f * s), "pointer tip");
+}
+
+INSTANTIATE_TEST_SUITE_P (HuxLookAndFeel, KnobGeometry, ::testing::Values (
+    KnobCase { 0, 0, 100, 100, 0.5f },
+    KnobCase { 10, 5, 60, 90, 0.0f },
+    KnobCase { 7, 3, 96, 96, 0.8f },
+    KnobCase { 0, 20, 200, 58, 1.0f }));

@@ -153,8 +153,13 @@ namespace
         g.setGradientFill (accentSweep (iconBox));
         g.fillPath (icon);
 
-        // Capital letters only, so the cap height can fill the box.
-        const auto word = spreadText (name, area.reduced (0.0f, h * 0.12f), 0.15f, 0.8f, false);
+        // The word is spread to end as far from the right edge as the icon starts
+        // from the left, so the ink sits centred in the image: the about card
+        // centres the image, and the editors' headers align it left, where the
+        // icon stays put. Capital letters only, so the cap height can fill the box.
+        const float margin = icon.getBounds().getX() - bounds.getX();
+        area.setRight (bounds.getRight() - margin);
+        const auto word = spreadText (name, area.reduced (0.0f, h * 0.12f), 0.15f, 100.0f, false);
         drawHalo (g, word, Palette::accent.withAlpha (0.45f), juce::roundToInt (h * 0.07f));
 
         const auto wordBox = word.getBounds();

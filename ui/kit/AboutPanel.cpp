@@ -1,5 +1,6 @@
 #include "ui/kit/AboutPanel.h"
 
+#include "ui/kit/BuildDate.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ImageDrawing.h"
 #include "ui/kit/Palette.h"
@@ -7,10 +8,6 @@
 namespace
 {
     constexpr int cardWidth = 380, cardHeight = 320;
-
-    // The compiler's date has exactly the wanted form ("Dec  5 2026") and is fixed
-    // when this file is compiled into the module.
-    const char* buildDate() noexcept { return __DATE__; }
 }
 
 void AboutPanel::Link::clicked()
@@ -47,7 +44,7 @@ AboutPanel::~AboutPanel() = default;
 
 juce::String AboutPanel::buildLine() const
 {
-    const juce::String built = juce::String ("built ") + buildDate();
+    const juce::String built = juce::String ("built ") + BuildDate::get();
 
     if (extraText.isEmpty())
         return built;
