@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 // The vocoder editor driven offscreen: sizing and the view properties in the
 // parameter state, layout, the carrier rules, the keyboard reveal, the MIDI lamp
@@ -227,66 +228,103 @@ TEST (LumtaroEditorViewState, SuccessiveEditorsShareTheStoredView)
 //==============================================================================
 namespace
 {
-    void expectPanelLayout (LumtaroEditor& editor, int y0)
+    // Whether the user sees the control once the window shows: it and every parent
+    // below the editor are visible.
+    bool shownInEditor (const juce::Component& child, const juce::Component& editor)
+    {
+        for (auto* c = &child; c != nullptr; c = c->getParentComponent())
+        {
+            if (c == &editor)
+                return true;
+            if (! c->isVisible())
+                return false;
+        }
+        return false;
+    }
+
+    struct Placement
+    {
+        const char* name;
+        const juce::Component* control;
+        juce::Rectangle<int> design;   // on the 920 x 640 canvas
+        bool shown;
+    };
+
+    // Every control of the window where it must be for the given panel top and
+    // carrier state: (carrier, UNISON) decide the carrier section, the reveal the
+    // keyboard row.
+    std::vector<Placement> placements (const LumtaroEditor& e, int y0, int carrier, bool keyboardShown)
     {
         using R = juce::Rectangle<int>;
-        const std::pair<juce::Component*, R> expected[] = {
-            { &editor.keyboardToggle,  R (856, 14, 40, 36) },
-            { &editor.levelDial,       R (702, 6, 138, 52) },
-            { &editor.bandDisplay,     R (18, 56, 884, y0 - 72) },
-            { &editor.soloToggle,      R (238, y0 + 14, 66, 22) },
-            { &editor.carrierSelector, R (40, y0 + 42, 264, 38) },
-            { &editor.unisonToggle,    R (40, y0 + 92, 112, 30) },
-            { &editor.voicesStepper,   R (44, y0 + 126, 104, 38) },
-            { &editor.pwmDial,         R (190, y0 + 90, 88, 76) },
-            { &editor.clarityDial,     R (332, y0 + 12, 116, 152) },
-            { &editor.formantDial,     R (476, y0 + 12, 116, 152) },
-            { &editor.mixDial,         R (620, y0 + 12, 116, 152) },
-            { &editor.widthDial,       R (764, y0 + 12, 116, 152) },
-            { &editor.sustainToggle,   R (26, 561, 96, 30) },
-            { &editor.keyboard,        R (140, 540, 748, 72) },
-            { &editor.brand,           R (262, 19, 116, 28) },
-            { &editor.logoHit,         R (24, 18, 224, 30) },
-            { editor.aboutPanel.get(), R (0, 0, 920, 640) },
+        return {
+            { "brand mark",          &e.brand,                R (262, 19, 116, 28),      true },
+            { "logo hit",            &e.logoHit,              R (24, 18, 224, 30),       true },
+            { "about panel",         e.aboutPanel.get(),      R (0, 0, 920, 640),        false },
+            { "level dial",          &e.levelDial,            R (702, 6, 138, 52),       true },
+            { "level knob",          &e.levelDial.slider,     R (702, 6, 52, 52),        true },
+            { "keyboard toggle",     &e.keyboardToggle,       R (856, 14, 40, 36),       true },
+            { "band display",        &e.bandDisplay,          R (18, 56, 884, y0 - 72),  true },
+            { "band count selector", &e.bandDisplay.selector, R (704, 76, 176, 26),      true },
+            { "SOLO",                &e.soloToggle,           R (238, y0 + 14, 66, 22),  true },
+            { "carrier selector",    &e.carrierSelector,      R (40, y0 + 42, 264, 38),  true },
+            { "UNISON",              &e.unisonToggle,         R (40, y0 + 92, 112, 30),  carrier != 1 },
+            { "VOICES",              &e.voicesStepper,        R (44, y0 + 126, 104, 38), carrier != 1 },
+            { "PWM",                 &e.pwmDial,              R (190, y0 + 90, 88, 76),  carrier == 2 },
+            { "CLARITY",             &e.clarityDial,          R (332, y0 + 12, 116, 152), true },
+            { "FORMANT",             &e.formantDial,          R (476, y0 + 12, 116, 152), true },
+            { "MIX",                 &e.mixDial,              R (620, y0 + 12, 116, 152), true },
+            { "WIDTH",               &e.widthDial,            R (764, y0 + 12, 116, 152), true },
+            { "SUSTAIN",             &e.sustainToggle,        R (26, 561, 96, 30),       keyboardShown },
+            { "keyboard",            &e.keyboard,             R (140, 540, 748, 72),     keyboardShown },
         };
-
-        for (const auto& [child, bounds] : expected)
-        {
-            EXPECT_EQ (child->getBounds(), bounds) << child->getName() << " at y0 " << y0;
-            EXPECT_EQ (child->getParentComponent(), &editor.content) << child->getName();
-        }
-
-        EXPECT_EQ (editor.getLowerPanelBounds(), R (26, y0, 868, 176));
     }
 }
 
-TEST (LumtaroEditorLayout, ChildrenSitOnTheCanvasWithTheKeyboardHiddenAndShown)
+// Every control's visibility and its bounds in window pixels, at the default size
+// and the smallest and largest the window allows, with the keyboard row hidden
+// and shown, for each carrier with UNISON off and on.
+TEST (LumtaroEditorLayout, EveryControlShownAndPlacedAtEverySize)
 {
-    for (const int width : { 920, 1380 })
-    {
-        LumtaroProcessor processor;
-        processor.parameters.state.setProperty ("uiWidth", width, nullptr);
-        auto editor = openEditor (processor);
+    for (const int width : { 920, 644, 2024 })
+        for (const bool keyboardShown : { false, true })
+            for (const int carrier : { 0, 1, 2 })
+                for (const bool unison : { false, true })
+                {
+                    LumtaroProcessor processor;
+                    processor.parameters.state.setProperty ("uiWidth", width, nullptr);
+                    processor.parameters.state.setProperty ("uiKeys", keyboardShown, nullptr);
+                    setFromHost (processor, LumtaroParameters::carrier, (float) carrier);
+                    setFromHost (processor, LumtaroParameters::unison, unison ? 1.0f : 0.0f);
+                    auto editor = openEditor (processor);
 
-        expectPanelLayout (*editor, 442);
-        EXPECT_EQ (editor->bandDisplay.getHeight(), 370);
-        EXPECT_FALSE (editor->keyboard.isVisible());
-        EXPECT_FALSE (editor->sustainToggle.isVisible());
+                    const float s = (float) width / 920.0f;
+                    ASSERT_EQ (editor->getWidth(), width);
+                    const int y0 = keyboardShown ? 338 : 442;
+                    EXPECT_EQ (editor->getLowerPanelBounds(), juce::Rectangle<int> (26, y0, 868, 176));
 
-        editor->setKeyboardShown (true);
-        for (int tick = 0; tick < 8; ++tick)
-            editor->timerCallback();
+                    for (const auto& p : placements (*editor, y0, carrier, keyboardShown))
+                    {
+                        const auto where = ::testing::Message() << p.name << " at width " << width << ", keyboard "
+                                                                << keyboardShown << ", carrier " << carrier << ", unison " << unison;
+                        EXPECT_EQ (shownInEditor (*p.control, *editor), p.shown) << where;
 
-        expectPanelLayout (*editor, 338);
-        EXPECT_EQ (editor->bandDisplay.getHeight(), 266);
-        EXPECT_TRUE (editor->keyboard.isVisible());
-        EXPECT_TRUE (editor->sustainToggle.isVisible());
-        EXPECT_FLOAT_EQ (editor->keyboard.getKeyWidth(), 748.0f / 21.0f);
-        EXPECT_EQ (editor->keyboard.getLowestVisibleKey(), 48);
-        EXPECT_EQ (editor->keyboard.getRangeStart(), 48);
-        EXPECT_EQ (editor->keyboard.getRangeEnd(), 83);
-        EXPECT_FALSE (editor->keyboard.getWantsKeyboardFocus());
-    }
+                        const auto actual = editor->getLocalArea (p.control, p.control->getLocalBounds().toFloat());
+                        const auto expected = p.design.toFloat() * s;
+                        EXPECT_NEAR (actual.getX(), expected.getX(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getY(), expected.getY(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1.0e-3f) << where;
+                    }
+
+                    if (keyboardShown)
+                    {
+                        EXPECT_FLOAT_EQ (editor->keyboard.getKeyWidth(), 748.0f / 21.0f);
+                        EXPECT_EQ (editor->keyboard.getLowestVisibleKey(), 48);
+                        EXPECT_EQ (editor->keyboard.getRangeStart(), 48);
+                        EXPECT_EQ (editor->keyboard.getRangeEnd(), 83);
+                        EXPECT_FALSE (editor->keyboard.getWantsKeyboardFocus());
+                    }
+                }
 }
 
 TEST (LumtaroEditorLayout, ChildrenAreStackedInTheirOrderWithTheOverlayOnTop)
