@@ -717,9 +717,8 @@ TEST (LumtaroEditorLifecycle, ProcessorCreatesTheEditor)
 }
 
 //==============================================================================
-// In a real window: the software renderer is chosen and host resizes through the
-// peer are kept inside the limits.
-TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
+// In a real window: host resizes through the peer are kept inside the limits.
+TEST (LumtaroEditorOnScreen, WindowSurvivesResizesAndTheOverlay)
 {
     if (! test_support::haveDisplay())
         GTEST_SKIP() << "no display";
@@ -733,7 +732,6 @@ TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
         editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
         auto* peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
-        EXPECT_EQ (peer->getCurrentRenderingEngine(), 0);
         EXPECT_EQ (peer->getConstrainer(), &editor->sizeConstrainer);
 
         editor->setBounds (editor->getX(), editor->getY(), 1100, juce::roundToInt (1100 * 640.0 / 920.0));
@@ -745,4 +743,113 @@ TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
 
         editor->removeFromDesktop();
     }
+}
+
+//==============================================================================
+namespace
+{
+    // A window that offers two rendering engines and starts on the second, as a
+    // platform with a hardware renderer would. Linux windows offer the software
+    // renderer alone, so a real window here could not show whether the editor
+    // switches; this one can.
+    class TwoEnginePeer : public juce::ComponentPeer
+    {
+    public:
+        TwoEnginePeer (juce::Component& c, int windowStyle, int startEngine)
+            : juce::ComponentPeer (c, windowStyle), engine (startEngine) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        bool isShowing() const override { return true; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer", "Hardware" }; }
+        int getCurrentRenderingEngine() const override { return engine; }
+        void setCurrentRenderingEngine (int index) override { engine = index; ++switches; }
+
+        int engine;
+        int switches = 0;
+        juce::Rectangle<int> bounds;
+    };
+
+    // The host's window: the editor is put inside it, as plug-in hosts do.
+    struct HostWindow : juce::Component
+    {
+        explicit HostWindow (int engine) : startEngine (engine) { setBounds (0, 0, 920, 640); }
+
+        juce::ComponentPeer* createNewPeer (int windowStyle, void*) override
+        {
+            return new TwoEnginePeer (*this, windowStyle, startEngine);
+        }
+
+        TwoEnginePeer* peer() { return dynamic_cast<TwoEnginePeer*> (getPeer()); }
+
+        const int startEngine;
+    };
+}
+
+TEST (LumtaroEditorRenderer, EditorSwitchesItsWindowToTheSoftwareRenderer)
+{
+    struct Case { const char* name; int startEngine; bool windowFirst; int engine, switches; };
+
+    const Case cases[] = {
+        { "editor put into a window on another engine", 1, true,  0, 1 },
+        { "window with the editor opened on another engine", 1, false, 0, 1 },
+        { "window already on the software renderer", 0, true, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LumtaroProcessor processor;
+        HostWindow window (c.startEngine);
+        auto editor = openEditor (processor);
+
+        if (c.windowFirst)
+        {
+            window.addToDesktop (0);
+            window.addAndMakeVisible (*editor);
+        }
+        else
+        {
+            window.addAndMakeVisible (*editor);
+            window.addToDesktop (0);
+        }
+
+        auto* peer = window.peer();
+        ASSERT_NE (peer, nullptr);
+        EXPECT_EQ (editor->getPeer(), peer);
+        EXPECT_EQ (peer->engine, c.engine);
+        EXPECT_EQ (peer->switches, c.switches);
+
+        window.removeChildComponent (editor.get());
+        window.removeFromDesktop();
+    }
+
+    // Without a window there is nothing to switch and nothing fails.
+    LumtaroProcessor processor;
+    auto editor = openEditor (processor);
+    juce::Component parent;
+    parent.addAndMakeVisible (*editor);
+    EXPECT_EQ (editor->getPeer(), nullptr);
 }
