@@ -853,3 +853,82 @@ TEST (LumtaroEditorRenderer, EditorSwitchesItsWindowToTheSoftwareRenderer)
     parent.addAndMakeVisible (*editor);
     EXPECT_EQ (editor->getPeer(), nullptr);
 }
+
+//==============================================================================
+namespace
+{
+    struct BlockResult
+    {
+        float peak = 0.0f;
+        bool noteOff = false;
+    };
+
+    // One block as a host would run it; reports the output peak and whether a
+    // note-off for the note passed through the block's MIDI.
+    BlockResult runBlock (LumtaroProcessor& processor, int note)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        BlockResult result;
+        for (int ch = 0; ch < processor.getTotalNumOutputChannels(); ++ch)
+            result.peak = juce::jmax (result.peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+        for (const auto event : midi)
+            result.noteOff = result.noteOff || (event.getMessage().isNoteOff() && event.getMessage().getNoteNumber() == note);
+        return result;
+    }
+}
+
+// Closing the editor while a key of its keyboard is held by the mouse: the
+// mouse-up goes nowhere, so the keyboard must let go of the note itself.
+TEST (LumtaroEditorOnScreen, ClosingTheEditorReleasesAKeyHeldByTheMouse)
+{
+    if (! test_support::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    LumtaroProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    setFromHost (processor, LumtaroParameters::carrierSolo, 1.0f);   // the carrier alone, audible without a modulator
+    processor.parameters.state.setProperty ("uiKeys", true, nullptr);
+
+    auto editor = openEditor (processor);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (editor->keyboard.isShowing());
+
+    constexpr int note = 64;
+    const auto key = editor->keyboard.getRectangleForKey (note);
+    const auto position = editor->getLocalPoint (&editor->keyboard, juce::Point<float> (key.getCentreX(), 65.0f));
+    auto time = juce::Time::currentTimeMillis();
+
+    const auto send = [&] (bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 10);
+    };
+
+    send (false);
+    send (true);
+    ASSERT_TRUE (processor.keyboardState.isNoteOn (1, note));
+
+    for (int block = 0; block < 10; ++block)
+        runBlock (processor, note);
+    EXPECT_GT (runBlock (processor, note).peak, 0.05f) << "the held key sounds";
+
+    // The host closes the window with the button still down.
+    editor.reset();
+
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, note));
+    EXPECT_TRUE (runBlock (processor, note).noteOff) << "the release reaches the synthesiser in the next block";
+
+    // Two seconds later the carrier has died away.
+    BlockResult last;
+    for (int block = 0; block < 188; ++block)
+        last = runBlock (processor, note);
+    EXPECT_LT (last.peak, 1.0e-3f);
+}
