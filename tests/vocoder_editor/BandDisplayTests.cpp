@@ -581,7 +581,7 @@ namespace
 
 TEST_F (BandDisplayTest, GoldenBeforeTheFirstBlock)
 {
-    checkAgainstGolden (onBackground (display), "banddisplay_idle");
+    checkAgainstGolden (onBackground (display), "lumtaro_banddisplay_idle");
 }
 
 TEST_F (BandDisplayTest, GoldenThirtyTwoBandsWithPeaks)
@@ -597,12 +597,12 @@ TEST_F (BandDisplayTest, GoldenThirtyTwoBandsWithPeaks)
     ticks (6);
 
     display.setBounds (0, 0, displayWidth, 266);
-    checkAgainstGolden (onBackground (display), "banddisplay_32_bands");
+    checkAgainstGolden (onBackground (display), "lumtaro_banddisplay_32_bands");
 }
 
 TEST_F (BandDisplayTest, GoldenEightBands)
 {
     publish (8, { dB (-50.0f), dB (-40.0f), dB (-30.0f), dB (-22.0f), dB (-35.0f), dB (-45.0f), dB (-55.0f), 0.0f });
     ticks (20);
-    checkAgainstGolden (onBackground (display), "banddisplay_8_bands");
+    checkAgainstGolden (onBackground (display), "lumtaro_banddisplay_8_bands");
 }

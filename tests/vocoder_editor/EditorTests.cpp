@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 // The vocoder editor driven offscreen: sizing and the view properties in the
 // parameter state, layout, the carrier rules, the keyboard reveal, the MIDI lamp
@@ -227,66 +228,103 @@ TEST (LumtaroEditorViewState, SuccessiveEditorsShareTheStoredView)
 //==============================================================================
 namespace
 {
-    void expectPanelLayout (LumtaroEditor& editor, int y0)
+    // Whether the user sees the control once the window shows: it and every parent
+    // below the editor are visible.
+    bool shownInEditor (const juce::Component& child, const juce::Component& editor)
+    {
+        for (auto* c = &child; c != nullptr; c = c->getParentComponent())
+        {
+            if (c == &editor)
+                return true;
+            if (! c->isVisible())
+                return false;
+        }
+        return false;
+    }
+
+    struct Placement
+    {
+        const char* name;
+        const juce::Component* control;
+        juce::Rectangle<int> design;   // on the 920 x 640 canvas
+        bool shown;
+    };
+
+    // Every control of the window where it must be for the given panel top and
+    // carrier state: (carrier, UNISON) decide the carrier section, the reveal the
+    // keyboard row.
+    std::vector<Placement> placements (const LumtaroEditor& e, int y0, int carrier, bool keyboardShown)
     {
         using R = juce::Rectangle<int>;
-        const std::pair<juce::Component*, R> expected[] = {
-            { &editor.keyboardToggle,  R (856, 14, 40, 36) },
-            { &editor.levelDial,       R (702, 6, 138, 52) },
-            { &editor.bandDisplay,     R (18, 56, 884, y0 - 72) },
-            { &editor.soloToggle,      R (238, y0 + 14, 66, 22) },
-            { &editor.carrierSelector, R (40, y0 + 42, 264, 38) },
-            { &editor.unisonToggle,    R (40, y0 + 92, 112, 30) },
-            { &editor.voicesStepper,   R (44, y0 + 126, 104, 38) },
-            { &editor.pwmDial,         R (190, y0 + 90, 88, 76) },
-            { &editor.clarityDial,     R (332, y0 + 12, 116, 152) },
-            { &editor.formantDial,     R (476, y0 + 12, 116, 152) },
-            { &editor.mixDial,         R (620, y0 + 12, 116, 152) },
-            { &editor.widthDial,       R (764, y0 + 12, 116, 152) },
-            { &editor.sustainToggle,   R (26, 561, 96, 30) },
-            { &editor.keyboard,        R (140, 540, 748, 72) },
-            { &editor.brand,           R (262, 19, 116, 28) },
-            { &editor.logoHit,         R (24, 18, 224, 30) },
-            { editor.aboutPanel.get(), R (0, 0, 920, 640) },
+        return {
+            { "brand mark",          &e.brand,                R (262, 19, 116, 28),      true },
+            { "logo hit",            &e.logoHit,              R (24, 18, 224, 30),       true },
+            { "about panel",         e.aboutPanel.get(),      R (0, 0, 920, 640),        false },
+            { "level dial",          &e.levelDial,            R (702, 6, 138, 52),       true },
+            { "level knob",          &e.levelDial.slider,     R (702, 6, 52, 52),        true },
+            { "keyboard toggle",     &e.keyboardToggle,       R (856, 14, 40, 36),       true },
+            { "band display",        &e.bandDisplay,          R (18, 56, 884, y0 - 72),  true },
+            { "band count selector", &e.bandDisplay.selector, R (704, 76, 176, 26),      true },
+            { "SOLO",                &e.soloToggle,           R (238, y0 + 14, 66, 22),  true },
+            { "carrier selector",    &e.carrierSelector,      R (40, y0 + 42, 264, 38),  true },
+            { "UNISON",              &e.unisonToggle,         R (40, y0 + 92, 112, 30),  carrier != 1 },
+            { "VOICES",              &e.voicesStepper,        R (44, y0 + 126, 104, 38), carrier != 1 },
+            { "PWM",                 &e.pwmDial,              R (190, y0 + 90, 88, 76),  carrier == 2 },
+            { "CLARITY",             &e.clarityDial,          R (332, y0 + 12, 116, 152), true },
+            { "FORMANT",             &e.formantDial,          R (476, y0 + 12, 116, 152), true },
+            { "MIX",                 &e.mixDial,              R (620, y0 + 12, 116, 152), true },
+            { "WIDTH",               &e.widthDial,            R (764, y0 + 12, 116, 152), true },
+            { "SUSTAIN",             &e.sustainToggle,        R (26, 561, 96, 30),       keyboardShown },
+            { "keyboard",            &e.keyboard,             R (140, 540, 748, 72),     keyboardShown },
         };
-
-        for (const auto& [child, bounds] : expected)
-        {
-            EXPECT_EQ (child->getBounds(), bounds) << child->getName() << " at y0 " << y0;
-            EXPECT_EQ (child->getParentComponent(), &editor.content) << child->getName();
-        }
-
-        EXPECT_EQ (editor.getLowerPanelBounds(), R (26, y0, 868, 176));
     }
 }
 
-TEST (LumtaroEditorLayout, ChildrenSitOnTheCanvasWithTheKeyboardHiddenAndShown)
+// Every control's visibility and its bounds in window pixels, at the default size
+// and the smallest and largest the window allows, with the keyboard row hidden
+// and shown, for each carrier with UNISON off and on.
+TEST (LumtaroEditorLayout, EveryControlShownAndPlacedAtEverySize)
 {
-    for (const int width : { 920, 1380 })
-    {
-        LumtaroProcessor processor;
-        processor.parameters.state.setProperty ("uiWidth", width, nullptr);
-        auto editor = openEditor (processor);
+    for (const int width : { 920, 644, 2024 })
+        for (const bool keyboardShown : { false, true })
+            for (const int carrier : { 0, 1, 2 })
+                for (const bool unison : { false, true })
+                {
+                    LumtaroProcessor processor;
+                    processor.parameters.state.setProperty ("uiWidth", width, nullptr);
+                    processor.parameters.state.setProperty ("uiKeys", keyboardShown, nullptr);
+                    setFromHost (processor, LumtaroParameters::carrier, (float) carrier);
+                    setFromHost (processor, LumtaroParameters::unison, unison ? 1.0f : 0.0f);
+                    auto editor = openEditor (processor);
 
-        expectPanelLayout (*editor, 442);
-        EXPECT_EQ (editor->bandDisplay.getHeight(), 370);
-        EXPECT_FALSE (editor->keyboard.isVisible());
-        EXPECT_FALSE (editor->sustainToggle.isVisible());
+                    const float s = (float) width / 920.0f;
+                    ASSERT_EQ (editor->getWidth(), width);
+                    const int y0 = keyboardShown ? 338 : 442;
+                    EXPECT_EQ (editor->getLowerPanelBounds(), juce::Rectangle<int> (26, y0, 868, 176));
 
-        editor->setKeyboardShown (true);
-        for (int tick = 0; tick < 8; ++tick)
-            editor->timerCallback();
+                    for (const auto& p : placements (*editor, y0, carrier, keyboardShown))
+                    {
+                        const auto where = ::testing::Message() << p.name << " at width " << width << ", keyboard "
+                                                                << keyboardShown << ", carrier " << carrier << ", unison " << unison;
+                        EXPECT_EQ (shownInEditor (*p.control, *editor), p.shown) << where;
 
-        expectPanelLayout (*editor, 338);
-        EXPECT_EQ (editor->bandDisplay.getHeight(), 266);
-        EXPECT_TRUE (editor->keyboard.isVisible());
-        EXPECT_TRUE (editor->sustainToggle.isVisible());
-        EXPECT_FLOAT_EQ (editor->keyboard.getKeyWidth(), 748.0f / 21.0f);
-        EXPECT_EQ (editor->keyboard.getLowestVisibleKey(), 48);
-        EXPECT_EQ (editor->keyboard.getRangeStart(), 48);
-        EXPECT_EQ (editor->keyboard.getRangeEnd(), 83);
-        EXPECT_FALSE (editor->keyboard.getWantsKeyboardFocus());
-    }
+                        const auto actual = editor->getLocalArea (p.control, p.control->getLocalBounds().toFloat());
+                        const auto expected = p.design.toFloat() * s;
+                        EXPECT_NEAR (actual.getX(), expected.getX(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getY(), expected.getY(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 1.0e-3f) << where;
+                        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1.0e-3f) << where;
+                    }
+
+                    if (keyboardShown)
+                    {
+                        EXPECT_FLOAT_EQ (editor->keyboard.getKeyWidth(), 748.0f / 21.0f);
+                        EXPECT_EQ (editor->keyboard.getLowestVisibleKey(), 48);
+                        EXPECT_EQ (editor->keyboard.getRangeStart(), 48);
+                        EXPECT_EQ (editor->keyboard.getRangeEnd(), 83);
+                        EXPECT_FALSE (editor->keyboard.getWantsKeyboardFocus());
+                    }
+                }
 }
 
 TEST (LumtaroEditorLayout, ChildrenAreStackedInTheirOrderWithTheOverlayOnTop)
@@ -679,9 +717,8 @@ TEST (LumtaroEditorLifecycle, ProcessorCreatesTheEditor)
 }
 
 //==============================================================================
-// In a real window: the software renderer is chosen and host resizes through the
-// peer are kept inside the limits.
-TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
+// In a real window: host resizes through the peer are kept inside the limits.
+TEST (LumtaroEditorOnScreen, WindowSurvivesResizesAndTheOverlay)
 {
     if (! test_support::haveDisplay())
         GTEST_SKIP() << "no display";
@@ -695,7 +732,6 @@ TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
         editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
         auto* peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
-        EXPECT_EQ (peer->getCurrentRenderingEngine(), 0);
         EXPECT_EQ (peer->getConstrainer(), &editor->sizeConstrainer);
 
         editor->setBounds (editor->getX(), editor->getY(), 1100, juce::roundToInt (1100 * 640.0 / 920.0));
@@ -707,4 +743,192 @@ TEST (LumtaroEditorOnScreen, WindowUsesTheSoftwareRendererAndSurvivesResizes)
 
         editor->removeFromDesktop();
     }
+}
+
+//==============================================================================
+namespace
+{
+    // A window that offers two rendering engines and starts on the second, as a
+    // platform with a hardware renderer would. Linux windows offer the software
+    // renderer alone, so a real window here could not show whether the editor
+    // switches; this one can.
+    class TwoEnginePeer : public juce::ComponentPeer
+    {
+    public:
+        TwoEnginePeer (juce::Component& c, int windowStyle, int startEngine)
+            : juce::ComponentPeer (c, windowStyle), engine (startEngine) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        bool isShowing() const override { return true; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer", "Hardware" }; }
+        int getCurrentRenderingEngine() const override { return engine; }
+        void setCurrentRenderingEngine (int index) override { engine = index; ++switches; }
+
+        int engine;
+        int switches = 0;
+        juce::Rectangle<int> bounds;
+    };
+
+    // The host's window: the editor is put inside it, as plug-in hosts do.
+    struct HostWindow : juce::Component
+    {
+        explicit HostWindow (int engine) : startEngine (engine) { setBounds (0, 0, 920, 640); }
+
+        juce::ComponentPeer* createNewPeer (int windowStyle, void*) override
+        {
+            return new TwoEnginePeer (*this, windowStyle, startEngine);
+        }
+
+        TwoEnginePeer* peer() { return dynamic_cast<TwoEnginePeer*> (getPeer()); }
+
+        const int startEngine;
+    };
+}
+
+TEST (LumtaroEditorRenderer, EditorSwitchesItsWindowToTheSoftwareRenderer)
+{
+    struct Case { const char* name; int startEngine; bool windowFirst; int engine, switches; };
+
+    const Case cases[] = {
+        { "editor put into a window on another engine", 1, true,  0, 1 },
+        { "window with the editor opened on another engine", 1, false, 0, 1 },
+        { "window already on the software renderer", 0, true, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LumtaroProcessor processor;
+        HostWindow window (c.startEngine);
+        auto editor = openEditor (processor);
+
+        if (c.windowFirst)
+        {
+            window.addToDesktop (0);
+            window.addAndMakeVisible (*editor);
+        }
+        else
+        {
+            window.addAndMakeVisible (*editor);
+            window.addToDesktop (0);
+        }
+
+        auto* peer = window.peer();
+        ASSERT_NE (peer, nullptr);
+        EXPECT_EQ (editor->getPeer(), peer);
+        EXPECT_EQ (peer->engine, c.engine);
+        EXPECT_EQ (peer->switches, c.switches);
+
+        window.removeChildComponent (editor.get());
+        window.removeFromDesktop();
+    }
+
+    // Without a window there is nothing to switch and nothing fails.
+    LumtaroProcessor processor;
+    auto editor = openEditor (processor);
+    juce::Component parent;
+    parent.addAndMakeVisible (*editor);
+    EXPECT_EQ (editor->getPeer(), nullptr);
+}
+
+//==============================================================================
+namespace
+{
+    struct BlockResult
+    {
+        float peak = 0.0f;
+        bool noteOff = false;
+    };
+
+    // One block as a host would run it; reports the output peak and whether a
+    // note-off for the note passed through the block's MIDI.
+    BlockResult runBlock (LumtaroProcessor& processor, int note)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        BlockResult result;
+        for (int ch = 0; ch < processor.getTotalNumOutputChannels(); ++ch)
+            result.peak = juce::jmax (result.peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+        for (const auto event : midi)
+            result.noteOff = result.noteOff || (event.getMessage().isNoteOff() && event.getMessage().getNoteNumber() == note);
+        return result;
+    }
+}
+
+// Closing the editor while a key of its keyboard is held by the mouse: the
+// mouse-up goes nowhere, so the keyboard must let go of the note itself.
+TEST (LumtaroEditorOnScreen, ClosingTheEditorReleasesAKeyHeldByTheMouse)
+{
+    if (! test_support::haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    LumtaroProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    setFromHost (processor, LumtaroParameters::carrierSolo, 1.0f);   // the carrier alone, audible without a modulator
+    processor.parameters.state.setProperty ("uiKeys", true, nullptr);
+
+    auto editor = openEditor (processor);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (editor->keyboard.isShowing());
+
+    constexpr int note = 64;
+    const auto key = editor->keyboard.getRectangleForKey (note);
+    const auto position = editor->getLocalPoint (&editor->keyboard, juce::Point<float> (key.getCentreX(), 65.0f));
+    auto time = juce::Time::currentTimeMillis();
+
+    const auto send = [&] (bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 10);
+    };
+
+    send (false);
+    send (true);
+    ASSERT_TRUE (processor.keyboardState.isNoteOn (1, note));
+
+    for (int block = 0; block < 10; ++block)
+        runBlock (processor, note);
+    EXPECT_GT (runBlock (processor, note).peak, 0.05f) << "the held key sounds";
+
+    // The host closes the window with the button still down.
+    editor.reset();
+
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, note));
+    EXPECT_TRUE (runBlock (processor, note).noteOff) << "the release reaches the synthesiser in the next block";
+
+    // Two seconds later the carrier has died away.
+    BlockResult last;
+    for (int block = 0; block < 188; ++block)
+        last = runBlock (processor, note);
+    EXPECT_LT (last.peak, 1.0e-3f);
 }

@@ -169,7 +169,7 @@ TEST (LumtaroEditorGolden, DefaultWindow)
     LumtaroProcessor processor;
     auto editor = std::make_unique<LumtaroEditor> (processor);
     ASSERT_EQ (editor->getWidth(), 920);
-    checkAgainstGolden (snapshot (*editor), "editor_default");
+    checkAgainstGolden (snapshot (*editor), "lumtaro_editor_default");
 }
 
 TEST (LumtaroEditorGolden, KeyboardOpenSquareCarrierWithSignal)
@@ -185,7 +185,7 @@ TEST (LumtaroEditorGolden, KeyboardOpenSquareCarrierWithSignal)
     editor->timerCallback();
     processor.keyboardState.noteOn (1, 60, 0.8f);
 
-    checkAgainstGolden (snapshot (*editor), "editor_keyboard");
+    checkAgainstGolden (snapshot (*editor), "lumtaro_editor_keyboard");
     processor.keyboardState.allNotesOff (1);
 }
 
@@ -199,5 +199,5 @@ TEST (LumtaroEditorGolden, AboutOverlay)
 
     // The build line carries the compile date: masked, in window pixels (scale 0.7).
     const auto line = editor->getLocalArea (editor->aboutPanel.get(), juce::Rectangle<int> (290, 341, 340, 24));
-    checkAgainstGolden (snapshot (*editor), "editor_about", line);
+    checkAgainstGolden (snapshot (*editor), "lumtaro_editor_about", line);
 }

@@ -431,7 +431,7 @@ using testutil::checkAgainstGolden;
 
 TEST_F (KeyboardTest, GoldenIdle)
 {
-    checkAgainstGolden (snapshot (keyboard), "keyboard_idle");
+    checkAgainstGolden (snapshot (keyboard), "lumtaro_keyboard_idle");
 }
 
 TEST_F (KeyboardTest, GoldenChord)
@@ -439,5 +439,5 @@ TEST_F (KeyboardTest, GoldenChord)
     for (const auto note : { 48, 60, 63, 67, 83 })
         processor.keyboardState.noteOn (1, note, 1.0f);
 
-    checkAgainstGolden (snapshot (keyboard), "keyboard_chord");
+    checkAgainstGolden (snapshot (keyboard), "lumtaro_keyboard_chord");
 }

@@ -340,6 +340,6 @@ TEST (WidgetDialAndStepper, GalleryHeaderDialAndVoicesStepper)
     canvas.addAndMakeVisible (stepper);
     testutil::setFromHost (parameter (processor, "voices"), 4.0f);
 
-    testutil::checkAgainstGolden (onBackground (canvas, 0), "widget_dial_and_stepper");
+    testutil::checkAgainstGolden (onBackground (canvas, 0), "lumtaro_widget_dial_and_stepper");
     canvas.setLookAndFeel (nullptr);
 }

@@ -355,7 +355,7 @@ TEST (WidgetSegmentedControl, GalleryCarrierSelector)
     control.setSize (264, 38);
     control.selected = 1;
     control.hovered = 2;
-    testutil::checkAgainstGolden (onBackground (control), "widget_segmented_carrier");
+    testutil::checkAgainstGolden (onBackground (control), "lumtaro_widget_segmented_carrier");
 }
 
 TEST (WidgetSegmentedControl, GalleryBandSelector)
@@ -364,5 +364,5 @@ TEST (WidgetSegmentedControl, GalleryBandSelector)
     control.setSize (184, 24);
     control.selected = 3;
     control.hovered = 0;
-    testutil::checkAgainstGolden (onBackground (control), "widget_segmented_bands");
+    testutil::checkAgainstGolden (onBackground (control), "lumtaro_widget_segmented_bands");
 }

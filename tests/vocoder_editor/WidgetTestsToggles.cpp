@@ -366,7 +366,7 @@ TEST (WidgetToggles, GalleryPillToggles)
             (toggle.*(&Access::paintButton)) (g, p.hover, false);
         }
     }
-    testutil::checkAgainstGolden (image, "widget_pill_toggles");
+    testutil::checkAgainstGolden (image, "lumtaro_widget_pill_toggles");
 }
 
 TEST (WidgetToggles, GalleryKeyboardToggleAndIcons)
@@ -392,5 +392,5 @@ TEST (WidgetToggles, GalleryKeyboardToggleAndIcons)
         drawSuperSawIcon (g, { 196.0f, 6.0f, 48.0f, 36.0f }, Palette::text);
         drawSquareIcon (g, { 248.0f, 6.0f, 48.0f, 36.0f }, Palette::labelText);
     }
-    testutil::checkAgainstGolden (image, "widget_icon_toggle_and_icons");
+    testutil::checkAgainstGolden (image, "lumtaro_widget_icon_toggle_and_icons");
 }

@@ -7,7 +7,14 @@ HuxKeyboard::HuxKeyboard (juce::MidiKeyboardState& stateToUse, Orientation orien
 {
 }
 
-HuxKeyboard::~HuxKeyboard() = default;
+HuxKeyboard::~HuxKeyboard()
+{
+    // A key held down by the mouse is only released by the mouse-up, which never
+    // arrives once the keyboard is gone (the host closed the editor mid-press), so
+    // the note would sound on in the shared state. The base class lets go of every
+    // key it holds when it loses focus; going away is the same case.
+    MidiKeyboardComponent::focusLost (focusChangedDirectly);
+}
 
 void HuxKeyboard::drawWhiteNote (int, juce::Graphics& g, juce::Rectangle<float> area,
                                  bool isDown, bool isOver, juce::Colour, juce::Colour)
