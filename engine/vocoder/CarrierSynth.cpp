@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -53,8 +51,8 @@ float bandLimitedSample (double t, double dt, bool isSquare, double pulseWidth) 
 }
 
 // Advances one oscillator of every voice (one side of one unison pair) and
-// writes each voice's sample. gates holds 1 for a sounding voice and 0 for a
-// silent one, which steps by zero and so keeps its phase.
+// writes each voice's sample. A silent voice has a step of zero, so its phase
+// stays.
 //
 // Most samples lie away from the waveform's edges, where the PolyBLEP residual
 // is exactly zero and the sample is the naive waveform: that is computed for
@@ -64,43 +62,46 @@ float bandLimitedSample (double t, double dt, bool isSquare, double pulseWidth) 
 // phase that ran past a whole cycle, are then redone one by one with the full
 // expression.
 //
-// Declared inline so that it is compiled into each build of renderSample.
+// Declared inline so that it is compiled into each build of renderPairs.
+template <bool isSquare>
 inline void advanceOscillators (CarrierSynth::VoiceLanes& phases, const CarrierSynth::VoiceLanes& increments,
-                                const CarrierSynth::VoiceLanes& gates, bool isSquare, double pulseWidth,
-                                std::array<float, CarrierSynth::maxVoices>& samples) noexcept
+                                double pulseWidth, std::array<float, CarrierSynth::maxVoices>& samples) noexcept
 {
     const double dcOffset = 2.0 * pulseWidth - 1.0;
     CarrierSynth::VoiceLanes nearEdge;
 
+    // Kept a loop: unrolled into eight scalar copies it would not be vectorised.
+#pragma GCC unroll 1
     for (std::size_t v = 0; v < phases.size(); ++v)
     {
-        const double dt = increments[v] * gates[v];
+        const double dt = increments[v];
         double t = phases[v] + dt;
         t += t >= 1.0 ? -1.0 : 0.0;
         phases[v] = t;
 
-        double t2 = t - pulseWidth;
-        t2 += t2 < 0.0 ? 1.0 : 0.0;
-
         const double far = 1.0 - dt;
-        nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (isSquare & ((t2 < dt) | (t2 > far))) ? 1.0 : 0.0;
 
-        const double squareSample = (t < pulseWidth ? 1.0 : -1.0) - dcOffset;
-        const double sawSample = 2.0 * t - 1.0;
-        samples[v] = static_cast<float> (isSquare ? squareSample : sawSample);
+        if constexpr (isSquare)
+        {
+            double t2 = t - pulseWidth;
+            t2 += t2 < 0.0 ? 1.0 : 0.0;
+
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far) ? 1.0 : 0.0;
+            samples[v] = static_cast<float> ((t < pulseWidth ? 1.0 : -1.0) - dcOffset);
+        }
+        else
+        {
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) ? 1.0 : 0.0;
+            samples[v] = static_cast<float> (2.0 * t - 1.0);
+        }
     }
 
-    // One test for all voices: the flags are 0.0 or 1.0, so their bits are all
-    // zero exactly when no voice is near an edge.
-    std::uint64_t anyNearEdge = 0;
+    // One test for all voices; a count of ones and zeros is exact.
+    double nearEdgeCount = 0.0;
     for (const double flag : nearEdge)
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, &flag, sizeof (bits));
-        anyNearEdge |= bits;
-    }
+        nearEdgeCount += flag;
 
-    if (anyNearEdge == 0)
+    if (nearEdgeCount == 0.0)
         return;
 
     for (std::size_t v = 0; v < phases.size(); ++v)
@@ -207,7 +208,8 @@ void CarrierSynth::updateUnison() noexcept
     waveformGain = std::pow (10.0f, waveformLevelDb[static_cast<std::size_t> (waveform)] / 20.0f);
 
     // New detune ratios: every voice retunes on its next sample.
-    tunedFrequency.fill (std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        silenceVoice (v);
 }
 
 void CarrierSynth::tuneVoice (std::size_t v, double f) noexcept
@@ -222,7 +224,40 @@ void CarrierSynth::tuneVoice (std::size_t v, double f) noexcept
     tunedFrequency[v] = f;
 }
 
-TALVANO_HOT_CLONES void CarrierSynth::renderSample (float& left, float& right) noexcept
+void CarrierSynth::silenceVoice (std::size_t v) noexcept
+{
+    for (std::size_t k = 0; k < phaseA.size(); ++k)
+    {
+        incrementA[k][v] = 0.0;
+        incrementB[k][v] = 0.0;
+    }
+
+    tunedFrequency[v] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// The oscillators, pair by pair, all voices at once; each voice adds up its
+// pairs in pair order.
+template <bool isSquare>
+TALVANO_HOT_CLONES void CarrierSynth::renderPairs (std::array<float, maxVoices>& sumL, std::array<float, maxVoices>& sumR) noexcept
+{
+    const auto pw = static_cast<double> (pulseWidth);
+    std::array<float, maxVoices> a;
+    std::array<float, maxVoices> b;
+
+    for (std::size_t k = 0; k < static_cast<std::size_t> (unisonCount); ++k)
+    {
+        advanceOscillators<isSquare> (phaseA[k], incrementA[k], pw, a);
+        advanceOscillators<isSquare> (phaseB[k], incrementB[k], pw, b);
+
+        for (std::size_t v = 0; v < voices.size(); ++v)
+        {
+            sumL[v] += (unisonGains[k] * a[v]) * panLeft[k];
+            sumR[v] += (unisonGains[k] * b[v]) * panRight[k];
+        }
+    }
+}
+
+void CarrierSynth::renderSample (float& left, float& right) noexcept
 {
     if (! approximatelyEqual (bendSemitones, bendTarget))
     {
@@ -237,16 +272,14 @@ TALVANO_HOT_CLONES void CarrierSynth::renderSample (float& left, float& right) n
     }
 
     // Envelopes first: they decide which voices sound this sample.
-    VoiceLanes gates {};
+    std::array<bool, maxVoices> sounding {};
     int soundingCount = 0;
 
     for (std::size_t v = 0; v < voices.size(); ++v)
     {
         auto& voice = voices[v];
-        if (! voice.active)
-            continue;
 
-        if (voice.releasing)
+        if (voice.active && voice.releasing)
         {
             voice.envelope *= releaseMultiplier;
 
@@ -254,51 +287,44 @@ TALVANO_HOT_CLONES void CarrierSynth::renderSample (float& left, float& right) n
             {
                 voice.active = false;
                 voice.note = -1;
-                continue;
             }
         }
-        else
+        else if (voice.active)
         {
             // Attack toward 1 and hold there: the carrier needs no decay stage.
             voice.envelope += (1.0f - voice.envelope) * attackCoeff;
         }
 
+        if (! voice.active)
+        {
+            if (! std::isnan (tunedFrequency[v]))
+                silenceVoice (v);
+            continue;
+        }
+
         const double frequency = voice.frequency * pitchRatio;
-        // Written as an inequality so that the NaN of a pending retune counts too.
+        // Written as an inequality so that the NaN of a silent voice counts too.
         if (! (frequency == tunedFrequency[v]))
             tuneVoice (v, frequency);
 
-        gates[v] = 1.0;
+        sounding[v] = true;
         ++soundingCount;
     }
 
-    // Then the oscillators, pair by pair, all voices at once; each voice adds
-    // up its pairs in pair order.
-    const bool isSquare = waveform == square;
-    const auto pw = static_cast<double> (pulseWidth);
     std::array<float, maxVoices> sumL {};
     std::array<float, maxVoices> sumR {};
-    std::array<float, maxVoices> a;
-    std::array<float, maxVoices> b;
 
-    for (std::size_t k = 0; k < static_cast<std::size_t> (unisonCount); ++k)
-    {
-        advanceOscillators (phaseA[k], incrementA[k], gates, isSquare, pw, a);
-        advanceOscillators (phaseB[k], incrementB[k], gates, isSquare, pw, b);
-
-        for (std::size_t v = 0; v < voices.size(); ++v)
-        {
-            sumL[v] += (unisonGains[k] * a[v]) * panLeft[k];
-            sumR[v] += (unisonGains[k] * b[v]) * panRight[k];
-        }
-    }
+    if (waveform == square)
+        renderPairs<true> (sumL, sumR);
+    else
+        renderPairs<false> (sumL, sumR);
 
     float totalL = 0.0f;
     float totalR = 0.0f;
 
     for (std::size_t v = 0; v < voices.size(); ++v)
     {
-        if (gates[v] == 0.0)
+        if (! sounding[v])
             continue;
 
         const float gain = (voices[v].envelope * voices[v].velocityGain) * unisonNorm;

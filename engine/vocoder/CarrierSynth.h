@@ -80,9 +80,11 @@ struct CarrierSynth
     // was.
     PairLanes phaseA = samePhaseInEveryVoice ({ 0.0, 0.31, 0.67, 0.13, 0.52, 0.81, 0.43 });
     PairLanes phaseB = samePhaseInEveryVoice ({ 0.5, 0.86, 0.17, 0.63, 0.02, 0.31, 0.93 });
-    // Phase steps per sample, laid out like the phases. They are recomputed only
-    // when the voice's bent frequency differs from tunedFrequency, which prepare
-    // and updateUnison set to NaN so that every voice retunes.
+    // Phase steps per sample, laid out like the phases, for the bent frequency
+    // in tunedFrequency; recomputed only when that changes. A silent voice has
+    // steps of zero, so the oscillator loop leaves its phases alone, and NaN as
+    // its frequency, so it retunes when it sounds again; updateUnison (and so
+    // prepare) silences every voice's steps this way.
     PairLanes incrementA {};
     PairLanes incrementB {};
     VoiceLanes tunedFrequency = sameInEveryVoice (std::numeric_limits<double>::quiet_NaN());
@@ -120,4 +122,7 @@ private:
 
     // Recomputes the phase steps of voice v for its bent frequency f.
     void tuneVoice (std::size_t v, double f) noexcept;
+    void silenceVoice (std::size_t v) noexcept;
+    template <bool isSquare>
+    void renderPairs (std::array<float, maxVoices>& sumL, std::array<float, maxVoices>& sumR) noexcept;
 };
