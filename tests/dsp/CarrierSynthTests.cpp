@@ -593,6 +593,46 @@ TEST (CarrierSynthPitchBend, BendScalesOscillatorIncrement)
     EXPECT_DOUBLE_EQ (synth.phaseA[0][0] - start, 880.0 * 0.99855 / testRate);
 }
 
+TEST (CarrierSynthPitchBend, SoundingVoiceFollowsEveryPitchChange)
+{
+    // How far oscillator A of the given pair advances in one sample.
+    const auto step = [] (CarrierSynth& synth, std::size_t pair, std::size_t voice)
+    {
+        const double before = synth.phaseA[pair][voice];
+        render (synth, 1);
+        const double delta = synth.phaseA[pair][voice] - before;
+        return delta < 0.0 ? delta + 1.0 : delta;
+    };
+    const auto expected = [] (double frequency) { return frequency * 0.99855 / testRate; };
+
+    auto synth = makeSynth (CarrierSynth::saw, 1);
+    synth.noteOn (69, 1.0f);
+    EXPECT_NEAR (step (synth, 0, 0), expected (440.0), 1.0e-12);
+
+    // The bend glides while the voice sounds: every sample at the new ratio.
+    synth.setPitchWheel (16383);
+    render (synth, 100);
+    const double ratio = synth.pitchRatio;
+    ASSERT_GT (ratio, 1.02);
+    const double bentStep = step (synth, 0, 0);
+    EXPECT_NEAR (bentStep, expected (440.0 * std::pow (2.0, static_cast<double> (synth.bendSemitones) / 12.0)), 1.0e-12);
+    EXPECT_GT (synth.pitchRatio, ratio);
+
+    // A new note on a sounding voice (every voice busy: the oldest is taken).
+    synth.setPitchWheel (8192);
+    render (synth, 4800);
+    for (int n = 1; n < 8; ++n)
+        synth.noteOn (69 + n, 1.0f);
+    synth.noteOn (57, 1.0f);
+    ASSERT_EQ (synth.voices[0].note, 57);
+    EXPECT_NEAR (step (synth, 0, 0), expected (220.0), 1.0e-12);
+
+    // New unison tables while the voices sound: pair 0 is now the lowest of three.
+    synth.unisonCount = 3;
+    synth.updateUnison();
+    EXPECT_NEAR (step (synth, 0, 0), expected (220.0 * std::pow (2.0, -12.0 / 1200.0)), 1.0e-12);
+}
+
 //==============================================================================
 // Level, activity and normalisation
 
