@@ -1,5 +1,7 @@
 #include "engine/vocoder/CarrierSynth.h"
 
+#include "engine/vocoder/CpuDispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,28 +31,9 @@ bool approximatelyEqual (float a, float b) noexcept
         || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
-void advancePhase (double& phase, double increment) noexcept
+// The band-limited sample at phase t, which advanced by dt this sample.
+float bandLimitedSample (double t, double dt, bool isSquare, double pulseWidth) noexcept
 {
-    phase += increment;
-
-    if (phase >= 1.0)
-    {
-        phase -= 1.0;
-
-        // Only an increment above one cycle per sample (a note far above
-        // Nyquist at a very low sample rate) gets here; without it the phase
-        // would run away.
-        if (phase >= 1.0)
-            phase -= std::floor (phase);
-    }
-}
-
-// Advances the phase and returns the band-limited sample at the new phase.
-float oscillatorSample (double& phase, double increment, bool isSquare, double pulseWidth) noexcept
-{
-    advancePhase (phase, increment);
-    const double t = phase;
-
     if (isSquare)
     {
         double t2 = t - pulseWidth;
@@ -60,11 +43,82 @@ float oscillatorSample (double& phase, double increment, bool isSquare, double p
         // The last term removes the pulse's DC offset, so narrow pulses stay
         // centred on zero.
         const double naive = t < pulseWidth ? 1.0 : -1.0;
-        return static_cast<float> (naive + CarrierSynth::polyBlep (t, increment)
-                                   - CarrierSynth::polyBlep (t2, increment) - (2.0 * pulseWidth - 1.0));
+        return static_cast<float> (naive + CarrierSynth::polyBlep (t, dt)
+                                   - CarrierSynth::polyBlep (t2, dt) - (2.0 * pulseWidth - 1.0));
     }
 
-    return static_cast<float> (2.0 * t - 1.0 - CarrierSynth::polyBlep (t, increment));
+    return static_cast<float> (2.0 * t - 1.0 - CarrierSynth::polyBlep (t, dt));
+}
+
+// Advances one oscillator of every voice (one side of one unison pair) and
+// writes each voice's sample. A silent voice has a step of zero, so its phase
+// stays.
+//
+// Most samples lie away from the waveform's edges, where the PolyBLEP residual
+// is exactly zero and the sample is the naive waveform: that is computed for
+// all voices at once. The loop is written in selects between constants so that
+// the compiler keeps it free of branches; adding 0 or -1 gives the same values
+// as the branches of the full expression. The few samples near an edge, and a
+// phase that ran past a whole cycle, are then redone one by one with the full
+// expression.
+//
+// Declared inline so that it is compiled into each build of renderPairs.
+template <bool isSquare>
+inline void advanceOscillators (CarrierSynth::VoiceLanes& phases, const CarrierSynth::VoiceLanes& increments,
+                                double pulseWidth, std::array<float, CarrierSynth::maxVoices>& samples) noexcept
+{
+    const double dcOffset = 2.0 * pulseWidth - 1.0;
+    CarrierSynth::VoiceLanes nearEdge;
+
+    // Kept a loop: unrolled into eight scalar copies it would not be vectorised.
+#pragma GCC unroll 1
+    for (std::size_t v = 0; v < phases.size(); ++v)
+    {
+        const double dt = increments[v];
+        double t = phases[v] + dt;
+        t += t >= 1.0 ? -1.0 : 0.0;
+        phases[v] = t;
+
+        const double far = 1.0 - dt;
+
+        if constexpr (isSquare)
+        {
+            double t2 = t - pulseWidth;
+            t2 += t2 < 0.0 ? 1.0 : 0.0;
+
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far) ? 1.0 : 0.0;
+            samples[v] = static_cast<float> ((t < pulseWidth ? 1.0 : -1.0) - dcOffset);
+        }
+        else
+        {
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) ? 1.0 : 0.0;
+            samples[v] = static_cast<float> (2.0 * t - 1.0);
+        }
+    }
+
+    // One test for all voices; a count of ones and zeros is exact.
+    double nearEdgeCount = 0.0;
+    for (const double flag : nearEdge)
+        nearEdgeCount += flag;
+
+    if (nearEdgeCount == 0.0)
+        return;
+
+    for (std::size_t v = 0; v < phases.size(); ++v)
+    {
+        if (nearEdge[v] == 0.0)
+            continue;
+
+        double& t = phases[v];
+
+        // Only an increment above one cycle per sample (a note far above
+        // Nyquist at a very low sample rate) leaves the phase at 1 or more
+        // after one wrap; without this it would run away.
+        if (t >= 1.0)
+            t -= std::floor (t);
+
+        samples[v] = bandLimitedSample (t, increments[v], isSquare, pulseWidth);
+    }
 }
 } // namespace
 
@@ -152,6 +206,55 @@ void CarrierSynth::updateUnison() noexcept
     // Keeps the power of a voice the same whatever the pair count.
     unisonNorm = static_cast<float> (1.0 / std::sqrt (sumOfSquares));
     waveformGain = std::pow (10.0f, waveformLevelDb[static_cast<std::size_t> (waveform)] / 20.0f);
+
+    // New detune ratios: every voice retunes on its next sample.
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        silenceVoice (v);
+}
+
+void CarrierSynth::tuneVoice (std::size_t v, double f) noexcept
+{
+    for (std::size_t k = 0; k < phaseA.size(); ++k)
+    {
+        const double increment = f * detuneRatios[k];
+        incrementA[k][v] = increment * detuneDownA / sampleRate;
+        incrementB[k][v] = increment * detuneUpB / sampleRate;
+    }
+
+    tunedFrequency[v] = f;
+}
+
+void CarrierSynth::silenceVoice (std::size_t v) noexcept
+{
+    for (std::size_t k = 0; k < phaseA.size(); ++k)
+    {
+        incrementA[k][v] = 0.0;
+        incrementB[k][v] = 0.0;
+    }
+
+    tunedFrequency[v] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// The oscillators, pair by pair, all voices at once; each voice adds up its
+// pairs in pair order.
+template <bool isSquare>
+TALVANO_HOT_CLONES void CarrierSynth::renderPairs (std::array<float, maxVoices>& sumL, std::array<float, maxVoices>& sumR) noexcept
+{
+    const auto pw = static_cast<double> (pulseWidth);
+    std::array<float, maxVoices> a;
+    std::array<float, maxVoices> b;
+
+    for (std::size_t k = 0; k < static_cast<std::size_t> (unisonCount); ++k)
+    {
+        advanceOscillators<isSquare> (phaseA[k], incrementA[k], pw, a);
+        advanceOscillators<isSquare> (phaseB[k], incrementB[k], pw, b);
+
+        for (std::size_t v = 0; v < voices.size(); ++v)
+        {
+            sumL[v] += (unisonGains[k] * a[v]) * panLeft[k];
+            sumR[v] += (unisonGains[k] * b[v]) * panRight[k];
+        }
+    }
 }
 
 void CarrierSynth::renderSample (float& left, float& right) noexcept
@@ -168,19 +271,15 @@ void CarrierSynth::renderSample (float& left, float& right) noexcept
         pitchRatio = std::pow (2.0, static_cast<double> (bendSemitones) / 12.0);
     }
 
-    const bool isSquare = waveform == square;
-    const auto pw = static_cast<double> (pulseWidth);
+    // Envelopes first: they decide which voices sound this sample.
+    std::array<bool, maxVoices> sounding {};
+    int soundingCount = 0;
 
-    float totalL = 0.0f;
-    float totalR = 0.0f;
-    int sounding = 0;
-
-    for (auto& voice : voices)
+    for (std::size_t v = 0; v < voices.size(); ++v)
     {
-        if (! voice.active)
-            continue;
+        auto& voice = voices[v];
 
-        if (voice.releasing)
+        if (voice.active && voice.releasing)
         {
             voice.envelope *= releaseMultiplier;
 
@@ -188,44 +287,58 @@ void CarrierSynth::renderSample (float& left, float& right) noexcept
             {
                 voice.active = false;
                 voice.note = -1;
-                continue;
             }
         }
-        else
+        else if (voice.active)
         {
             // Attack toward 1 and hold there: the carrier needs no decay stage.
             voice.envelope += (1.0f - voice.envelope) * attackCoeff;
         }
 
-        const double frequency = voice.frequency * pitchRatio;
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-
-        for (int k = 0; k < unisonCount; ++k)
+        if (! voice.active)
         {
-            const auto index = static_cast<std::size_t> (k);
-            const double increment = frequency * detuneRatios[index];
-
-            const float a = oscillatorSample (voice.phaseA[index], increment * detuneDownA / sampleRate, isSquare, pw);
-            const float b = oscillatorSample (voice.phaseB[index], increment * detuneUpB / sampleRate, isSquare, pw);
-
-            sumL += (unisonGains[index] * a) * panLeft[index];
-            sumR += (unisonGains[index] * b) * panRight[index];
+            if (! std::isnan (tunedFrequency[v]))
+                silenceVoice (v);
+            continue;
         }
 
-        const float gain = (voice.envelope * voice.velocityGain) * unisonNorm;
-        totalL += sumL * gain;
-        totalR += sumR * gain;
-        ++sounding;
+        const double frequency = voice.frequency * pitchRatio;
+        // Written as an inequality so that the NaN of a silent voice counts too.
+        if (! (frequency == tunedFrequency[v]))
+            tuneVoice (v, frequency);
+
+        sounding[v] = true;
+        ++soundingCount;
+    }
+
+    std::array<float, maxVoices> sumL {};
+    std::array<float, maxVoices> sumR {};
+
+    if (waveform == square)
+        renderPairs<true> (sumL, sumR);
+    else
+        renderPairs<false> (sumL, sumR);
+
+    float totalL = 0.0f;
+    float totalR = 0.0f;
+
+    for (std::size_t v = 0; v < voices.size(); ++v)
+    {
+        if (! sounding[v])
+            continue;
+
+        const float gain = (voices[v].envelope * voices[v].velocityGain) * unisonNorm;
+        totalL += sumL[v] * gain;
+        totalR += sumR[v] * gain;
     }
 
     // Activity gates the bank's sibilance noise: quick to open, slow to close.
-    const bool anySounding = sounding > 0;
+    const bool anySounding = soundingCount > 0;
     activity += ((anySounding ? 1.0f : 0.0f) - activity) * (anySounding ? activityAttack : activityRelease);
 
     // Chords would add up in level; the normalisation glides so that a new
     // voice does not make the others jump.
-    const float target = sounding >= 2 ? 1.0f / std::sqrt (static_cast<float> (sounding)) : 1.0f;
+    const float target = soundingCount >= 2 ? 1.0f / std::sqrt (static_cast<float> (soundingCount)) : 1.0f;
     voiceNorm += (target - voiceNorm) * 0.001f;
 
     const float scale = voiceNorm * 0.5f * waveformGain;

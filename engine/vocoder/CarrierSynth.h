@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // One voice of the carrier. In each unison pair oscillator A (tuned slightly
-// down) feeds the left side and oscillator B (slightly up) the right.
+// down) feeds the left side and oscillator B (slightly up) the right; the
+// oscillators' phases are kept by the synthesiser, beside those of the other
+// voices.
 struct CarrierVoice
 {
     static constexpr int maxPairs = 7;
@@ -17,11 +20,6 @@ struct CarrierVoice
     float velocityGain = 1.0f;
     float envelope = 0.0f;
     double frequency = 440.0;
-    // Spread start phases keep the pairs from starting in step (a flanging
-    // attack); they are set once and never reset, so a voice resumes where it
-    // was.
-    std::array<double, maxPairs> phaseA { 0.0, 0.31, 0.67, 0.13, 0.52, 0.81, 0.43 };
-    std::array<double, maxPairs> phaseB { 0.5, 0.86, 0.17, 0.63, 0.02, 0.31, 0.93 };
     std::uint64_t age = 0;
 };
 
@@ -70,6 +68,26 @@ struct CarrierSynth
     std::array<float, maxPairs> panLeft { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     std::array<float, maxPairs> panRight { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     std::array<CarrierVoice, maxVoices> voices;
+
+    // One value per voice, so that a loop over the voices handles all eight at
+    // once.
+    using VoiceLanes = std::array<double, maxVoices>;
+    using PairLanes = std::array<VoiceLanes, maxPairs>;
+
+    // Oscillator phases 0..1: phaseA[k][v] is oscillator A of pair k of voice v.
+    // Spread start phases keep the pairs from starting in step (a flanging
+    // attack); they are set once and never reset, so a voice resumes where it
+    // was.
+    PairLanes phaseA = samePhaseInEveryVoice ({ 0.0, 0.31, 0.67, 0.13, 0.52, 0.81, 0.43 });
+    PairLanes phaseB = samePhaseInEveryVoice ({ 0.5, 0.86, 0.17, 0.63, 0.02, 0.31, 0.93 });
+    // Phase steps per sample, laid out like the phases, for the bent frequency
+    // in tunedFrequency; recomputed only when that changes. A silent voice has
+    // steps of zero, so the oscillator loop leaves its phases alone, and NaN as
+    // its frequency, so it retunes when it sounds again; updateUnison (and so
+    // prepare) silences every voice's steps this way.
+    PairLanes incrementA {};
+    PairLanes incrementB {};
+    VoiceLanes tunedFrequency = sameInEveryVoice (std::numeric_limits<double>::quiet_NaN());
     std::uint64_t ageCounter = 0;
     bool sustainActive = false;
     float bendSemitones = 0.0f;
@@ -84,4 +102,27 @@ struct CarrierSynth
     float activity = 0.0f;
     float activityAttack = 0.01f;
     float activityRelease = 0.001f;
+
+private:
+    static constexpr VoiceLanes sameInEveryVoice (double value) noexcept
+    {
+        VoiceLanes lanes {};
+        for (auto& lane : lanes)
+            lane = value;
+        return lanes;
+    }
+
+    static constexpr PairLanes samePhaseInEveryVoice (const std::array<double, maxPairs>& phases) noexcept
+    {
+        PairLanes lanes {};
+        for (std::size_t k = 0; k < lanes.size(); ++k)
+            lanes[k] = sameInEveryVoice (phases[k]);
+        return lanes;
+    }
+
+    // Recomputes the phase steps of voice v for its bent frequency f.
+    void tuneVoice (std::size_t v, double f) noexcept;
+    void silenceVoice (std::size_t v) noexcept;
+    template <bool isSquare>
+    void renderPairs (std::array<float, maxVoices>& sumL, std::array<float, maxVoices>& sumR) noexcept;
 };

@@ -14,6 +14,17 @@ void LookaheadLimiter::prepare (double sampleRate)
     peakGains.assign (size, 1.0f);
     minGains.assign (size, 1.0f);
 
+    // The ring's 1.0 entries need no reduction and never undercut a real
+    // frame's gain, so the queue starts empty.
+    minimumQueue.assign (size, 0);
+    queueFront = 0;
+    queueLength = 0;
+
+    runningSums.resize (size);
+    float sum = 0.0f;
+    for (size_t i = 0; i < size; ++i)
+        runningSums[i] = (sum += minGains[i]);
+
     const auto sr = static_cast<float> (sampleRate);
     releaseCoeff = 1.0f - std::exp (-1.0f / (sr * 0.1f));
     threshold = std::pow (10.0f, -0.015f);
@@ -35,6 +46,56 @@ namespace
     }
 }
 
+float LookaheadLimiter::windowMinimum (int slot, float peakGain) noexcept
+{
+    // The frame written windowSize frames ago lived in this slot; it leaves now.
+    if (queueLength > 0 && minimumQueue[static_cast<size_t> (queueFront)] == slot)
+    {
+        queueFront = (queueFront + 1) % windowSize;
+        --queueLength;
+    }
+
+    // Frames that need no more reduction than this one can never be the minimum
+    // again while it is in the window.
+    while (queueLength > 0)
+    {
+        const int back = (queueFront + queueLength - 1) % windowSize;
+        if (peakGains[static_cast<size_t> (minimumQueue[static_cast<size_t> (back)])] < peakGain)
+            break;
+        --queueLength;
+    }
+
+    minimumQueue[static_cast<size_t> ((queueFront + queueLength) % windowSize)] = slot;
+    ++queueLength;
+
+    return std::min (1.0f, peakGains[static_cast<size_t> (minimumQueue[static_cast<size_t> (queueFront)])]);
+}
+
+float LookaheadLimiter::windowSum (int slot, float minGain) noexcept
+{
+    const auto last = static_cast<size_t> (windowSize - 1);
+    auto i = static_cast<size_t> (slot);
+
+    if (minGains[i] == minGain)
+        return runningSums[last];
+
+    minGains[i] = minGain;
+    float sum = i == 0 ? 0.0f : runningSums[i - 1];
+
+    for (; i <= last; ++i)
+    {
+        sum += minGains[i];
+
+        // Same sum here as before: every later one is unchanged too.
+        if (sum == runningSums[i])
+            return runningSums[last];
+
+        runningSums[i] = sum;
+    }
+
+    return sum;
+}
+
 std::pair<float, float> LookaheadLimiter::process (float left, float right) noexcept
 {
     const auto w = static_cast<size_t> (writeIndex);
@@ -44,16 +105,10 @@ std::pair<float, float> LookaheadLimiter::process (float left, float right) noex
     const float peak = std::max (std::abs (left), std::abs (right));
     peakGains[w] = peak > threshold ? threshold / peak : 1.0f;
 
-    // Both passes cover the whole window: it is only lookahead + 1 entries long,
-    // and the plain scan keeps the ramp exactly linear.
-    float windowMin = 1.0f;
-    for (float g : peakGains)
-        windowMin = std::min (windowMin, g);
-    minGains[w] = windowMin;
-
-    float sum = 0.0f;
-    for (float g : minGains)
-        sum += g;
+    // The minimum and the sum over the whole window, kept up to date frame by
+    // frame; both are exactly what a scan of the window would give.
+    const float windowMin = windowMinimum (writeIndex, peakGains[w]);
+    const float sum = windowSum (writeIndex, windowMin);
 
     gain = std::min (gain + (1.0f - gain) * releaseCoeff, sum / static_cast<float> (windowSize));
 

@@ -26,4 +26,22 @@ public:
     std::vector<float> delayRight;
     std::vector<float> peakGains;
     std::vector<float> minGains;
+
+private:
+    // The window minimum of peakGains without scanning the window: ring slots of
+    // the window's frames, oldest first, whose gains rise from front to back, so
+    // the front holds the minimum. A frame leaves when a later one needs as much
+    // reduction or more, or when it drops out of the window.
+    std::vector<int> minimumQueue;
+    int queueFront = 0;
+    int queueLength = 0;
+
+    // runningSums[i] is minGains[0] + ... + minGains[i], added in that order.
+    // One frame changes one entry, so only the sums from there on are redone,
+    // and they stop as soon as one comes out as before: the window sum is then
+    // exactly that of a full scan in slot order.
+    std::vector<float> runningSums;
+
+    float windowMinimum (int slot, float peakGain) noexcept;
+    float windowSum (int slot, float minGain) noexcept;
 };

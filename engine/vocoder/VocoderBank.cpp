@@ -1,5 +1,7 @@
 #include "engine/vocoder/VocoderBank.h"
 
+#include "engine/vocoder/CpuDispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -86,13 +88,13 @@ void StereoHighPass::reset() noexcept
             stage.reset();
 }
 
-void VocoderBand::reset() noexcept
+void VocoderBank::resetBands() noexcept
 {
     for (auto* cascade : { &modulatorFilters, &carrierLeftFilters, &carrierRightFilters })
         for (auto& stage : *cascade)
             stage.reset();
 
-    envelope = 0.0f;
+    envelopes.fill (0.0f);
 }
 
 //==============================================================================
@@ -109,9 +111,7 @@ void VocoderBank::prepare (double newSampleRate)
     sibilanceDetector.setCoefficients (highPass);
     noiseFilter.setCoefficients (highPass);
 
-    for (auto& band : bands)
-        band.reset();
-
+    resetBands();
     sibilanceDetector.reset();
     noiseFilter.reset();
 
@@ -189,9 +189,7 @@ void VocoderBank::setBandCount (int n) noexcept
     outputGain = std::pow (10.0f, std::log2 (e) * 1.7f / 20.0f) * (std::sqrt (e) * 18.0f);
 
     updateBandFilters();
-
-    for (auto& band : bands)
-        band.reset();
+    resetBands();
 }
 
 void VocoderBank::updateBandFilters() noexcept
@@ -208,17 +206,16 @@ void VocoderBank::updateBandFilters() noexcept
         const Biquad modulatorDesign = makeBandPass (std::min (limit, centre), q, sampleRate);
         const Biquad carrierDesign = makeBandPass (std::min (limit, centre * ratio), q, sampleRate);
 
-        auto& band = bands[index];
-        for (std::size_t stage = 0; stage < band.modulatorFilters.size(); ++stage)
+        for (std::size_t stage = 0; stage < modulatorFilters.size(); ++stage)
         {
-            band.modulatorFilters[stage].copyCoefficientsFrom (modulatorDesign);
-            band.carrierLeftFilters[stage].copyCoefficientsFrom (carrierDesign);
-            band.carrierRightFilters[stage].copyCoefficientsFrom (carrierDesign);
+            modulatorFilters[stage].setCoefficients (index, modulatorDesign);
+            carrierLeftFilters[stage].setCoefficients (index, carrierDesign);
+            carrierRightFilters[stage].setCoefficients (index, carrierDesign);
         }
     }
 }
 
-BankOutput VocoderBank::processSample (float modulator, float carrierLeft, float carrierRight) noexcept
+TALVANO_HOT_CLONES BankOutput VocoderBank::processSample (float modulator, float carrierLeft, float carrierRight) noexcept
 {
     modulator = std::clamp (modulator, -maxModulator, maxModulator);
 
@@ -239,20 +236,34 @@ BankOutput VocoderBank::processSample (float modulator, float carrierLeft, float
         fade = std::min (fade + fadeStep, 1.0f);
     }
 
+    // Every band at once; the bands only meet in the sums below.
+    const auto bandCount = static_cast<std::size_t> (numBands);
+    const float attack = attackCoeff;
+    const float release = releaseCoeff;
+    std::array<float, maxBands> bandLeft;
+    std::array<float, maxBands> bandRight;
+
+    for (std::size_t i = 0; i < bandCount; ++i)
+    {
+        const float level = std::abs (modulatorFilters[1].process (i, modulatorFilters[0].process (i, modulator)));
+        float envelope = envelopes[i];
+        envelope += (level - envelope) * (level > envelope ? attack : release);
+        envelopes[i] = envelope;
+
+        const float gain = envelope * bandWeights[i];
+        bandLeft[i] = carrierLeftFilters[1].process (i, carrierLeftFilters[0].process (i, carrierLeft)) * gain;
+        bandRight[i] = carrierRightFilters[1].process (i, carrierRightFilters[0].process (i, carrierRight)) * gain;
+    }
+
+    // Summed in band order, one band after another, so the result does not
+    // depend on how many bands the loop above handled per instruction.
     float sumL = 0.0f;
     float sumR = 0.0f;
 
-    for (int i = 0; i < numBands; ++i)
+    for (std::size_t i = 0; i < bandCount; ++i)
     {
-        const auto index = static_cast<std::size_t> (i);
-        auto& band = bands[index];
-
-        const float level = std::abs (processCascade (band.modulatorFilters, modulator));
-        band.envelope += (level - band.envelope) * (level > band.envelope ? attackCoeff : releaseCoeff);
-
-        const float gain = band.envelope * bandWeights[index];
-        sumL += processCascade (band.carrierLeftFilters, carrierLeft) * gain;
-        sumR += processCascade (band.carrierRightFilters, carrierRight) * gain;
+        sumL += bandLeft[i];
+        sumR += bandRight[i];
     }
 
     const float sibilance = std::abs (sibilanceDetector.process (0, modulator));
@@ -280,7 +291,7 @@ void VocoderBank::updateBandLevels() noexcept
     for (int i = 0; i < numBands; ++i)
     {
         const auto index = static_cast<std::size_t> (i);
-        bandLevels[index].store (bands[index].envelope * bandWeights[index], std::memory_order_relaxed);
+        bandLevels[index].store (envelopes[index] * bandWeights[index], std::memory_order_relaxed);
     }
 
     bandLevelCount.store (numBands, std::memory_order_relaxed);

@@ -22,18 +22,6 @@ struct StereoHighPass
     void reset() noexcept;
 };
 
-// One analysis band of the modulator and the matching synthesis bands of the
-// two carrier sides.
-struct VocoderBand
-{
-    BiquadCascade modulatorFilters;
-    BiquadCascade carrierLeftFilters;
-    BiquadCascade carrierRightFilters;
-    float envelope = 0.0f;
-
-    void reset() noexcept;
-};
-
 struct BankOutput
 {
     float left = 0.0f;
@@ -65,6 +53,8 @@ struct VocoderBank
     void updateBandFilters() noexcept;
 
     BankOutput processSample (float modulator, float carrierLeft, float carrierRight) noexcept;
+    // Clears the filter states and envelopes of all bands.
+    void resetBands() noexcept;
 
     // Publishes the envelopes of the bands in use for the editor.
     void updateBandLevels() noexcept;
@@ -85,7 +75,16 @@ struct VocoderBank
     double q = 3.0;
     std::array<double, maxBands> centreFrequencies {};
     std::array<float, maxBands> bandWeights {};
-    std::array<VocoderBand, maxBands> bands;
+    // Band i analyses the modulator with its two modulatorFilters sections in
+    // cascade (element [0] then [1], lane i) and shapes the two carrier sides
+    // with its carrierLeftFilters and carrierRightFilters likewise; envelopes[i]
+    // follows its level. The bands lie side by side so that one loop runs them
+    // all at once.
+    using BandSections = ParallelBiquads<maxBands>;
+    std::array<BandSections, 2> modulatorFilters;
+    std::array<BandSections, 2> carrierLeftFilters;
+    std::array<BandSections, 2> carrierRightFilters;
+    std::array<float, maxBands> envelopes {};
     StereoHighPass sibilanceDetector;
     StereoHighPass noiseFilter;
     float attackCoeff = 0.1f;

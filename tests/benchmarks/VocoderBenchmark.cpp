@@ -4,13 +4,12 @@
 
 #include <cmath>
 
-// One second of stereo audio at 48 kHz in 512-sample blocks through the whole
-// processor. The counter "realtime" is audio seconds per CPU second.
+// About one second of stereo audio in 512-sample blocks through the whole
+// processor, at the sample rate given as the benchmark's argument. The counter
+// "realtime" is audio seconds per CPU second.
 namespace
 {
-    constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int blocksPerSecond = 94; // 48128 samples, just over one second
 
     void setParameter (LumtaroProcessor& p, const char* id, float plainValue)
     {
@@ -20,6 +19,10 @@ namespace
 
     void processOneSecond (benchmark::State& state, bool worstCase)
     {
+        const auto sampleRate = static_cast<double> (state.range (0));
+        // Whole blocks, just over one second.
+        const int blocksPerSecond = static_cast<int> (std::ceil (sampleRate / blockSize));
+
         juce::ScopedJuceInitialiser_GUI juce;
         LumtaroProcessor processor (LumtaroProcessor::Variant::effect);
         if (worstCase)
@@ -66,10 +69,11 @@ namespace
     }
 }
 
+// Super Saw, eight held notes, 32 bands, clarity 1: the most work per sample.
 static void worstCase (benchmark::State& state) { processOneSecond (state, true); }
 static void defaults (benchmark::State& state) { processOneSecond (state, false); }
 
-BENCHMARK (worstCase)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK (defaults)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (worstCase)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (defaults)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

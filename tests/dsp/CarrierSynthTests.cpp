@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,8 +174,8 @@ TEST (CarrierSynthOscillator, FirstSawSampleMatchesHandComputation)
 
     EXPECT_FLOAT_EQ (left, scale * (a * gain));
     EXPECT_FLOAT_EQ (right, scale * (b * gain));
-    EXPECT_DOUBLE_EQ (synth.voices[0].phaseA[0], dtA);
-    EXPECT_DOUBLE_EQ (synth.voices[0].phaseB[0], 0.5 + dtB);
+    EXPECT_DOUBLE_EQ (synth.phaseA[0][0], dtA);
+    EXPECT_DOUBLE_EQ (synth.phaseB[0][0], 0.5 + dtB);
 }
 
 TEST (CarrierSynthOscillator, RenderedSawIsCorrectedAroundTheWrap)
@@ -185,14 +186,14 @@ TEST (CarrierSynthOscillator, RenderedSawIsCorrectedAroundTheWrap)
     const double dtB = 440.0 * 1.00145 / testRate;
 
     // A wraps this sample and lands just after 0; B ends just before 1.
-    synth.voices[0].phaseA[0] = 1.0 - 0.5 * dtA;
-    synth.voices[0].phaseB[0] = 1.0 - 1.5 * dtB;
+    synth.phaseA[0][0] = 1.0 - 0.5 * dtA;
+    synth.phaseB[0][0] = 1.0 - 1.5 * dtB;
 
     float left = 0.0f, right = 0.0f;
     synth.renderSample (left, right);
 
-    const double tA = synth.voices[0].phaseA[0];
-    const double tB = synth.voices[0].phaseB[0];
+    const double tA = synth.phaseA[0][0];
+    const double tB = synth.phaseB[0][0];
     ASSERT_LT (tA, dtA);
     ASSERT_GT (tB, 1.0 - dtB);
 
@@ -215,12 +216,12 @@ TEST (CarrierSynthOscillator, RenderedSquareIsCorrectedAtBothEdges)
     const double pw = 0.25;
 
     // A lands just after the falling edge at the pulse width.
-    synth.voices[0].phaseA[0] = pw - 0.7 * dtA;
+    synth.phaseA[0][0] = pw - 0.7 * dtA;
 
     float left = 0.0f, right = 0.0f;
     synth.renderSample (left, right);
 
-    const double t = synth.voices[0].phaseA[0];
+    const double t = synth.phaseA[0][0];
     const double t2 = t - pw;
     ASSERT_GT (t2, 0.0);
     ASSERT_LT (t2, dtA);
@@ -265,7 +266,7 @@ TEST (CarrierSynthOscillator, PhaseStaysInUnitRangeEvenAboveOneCyclePerSample)
     synth.setPitchWheel (16383);
     render (synth, 2000);
 
-    for (double phase : { synth.voices[0].phaseA[0], synth.voices[0].phaseB[0] })
+    for (double phase : { synth.phaseA[0][0], synth.phaseB[0][0] })
     {
         EXPECT_GE (phase, 0.0);
         EXPECT_LT (phase, 1.0);
@@ -342,6 +343,7 @@ TEST (CarrierSynthVoices, NinthNoteStealsOldestWithoutResettingIt)
     render (synth, 50);
 
     const CarrierVoice before = synth.voices[0];
+    const auto phasesBefore = std::make_pair (synth.phaseA, synth.phaseB);
     synth.noteOn (72, 0.5f);
 
     const auto& stolen = synth.voices[0];
@@ -350,8 +352,7 @@ TEST (CarrierSynthVoices, NinthNoteStealsOldestWithoutResettingIt)
     EXPECT_FALSE (stolen.releasing);
     EXPECT_EQ (stolen.age, 9u);
     EXPECT_EQ (stolen.envelope, before.envelope);
-    EXPECT_EQ (stolen.phaseA, before.phaseA);
-    EXPECT_EQ (stolen.phaseB, before.phaseB);
+    EXPECT_EQ (std::make_pair (synth.phaseA, synth.phaseB), phasesBefore);
     EXPECT_EQ (countActive (synth), 8);
     for (std::size_t i = 1; i < 8; ++i)
         EXPECT_EQ (synth.voices[i].note, 60 + static_cast<int> (i));
@@ -489,7 +490,7 @@ TEST (CarrierSynthSustain, AllNotesOffSilencesInTheSameSample)
     render (synth, 2000);
     synth.noteOff (48);
 
-    const auto phasesBefore = synth.voices[0].phaseA;
+    const auto phasesBefore = synth.phaseA;
     synth.allNotesOff();
 
     float left = 1.0f, right = 1.0f;
@@ -507,7 +508,7 @@ TEST (CarrierSynthSustain, AllNotesOffSilencesInTheSameSample)
         EXPECT_EQ (voice.envelope, 0.0f);
     }
     // No tail and no phase reset.
-    EXPECT_EQ (synth.voices[0].phaseA, phasesBefore);
+    EXPECT_EQ (synth.phaseA, phasesBefore);
 }
 
 TEST (CarrierSynthSustain, PrepareFreesVoicesButKeepsPhases)
@@ -516,14 +517,14 @@ TEST (CarrierSynthSustain, PrepareFreesVoicesButKeepsPhases)
     synth.setSustain (true);
     synth.noteOn (60, 1.0f);
     render (synth, 100);
-    const auto phases = synth.voices[0].phaseA;
+    const auto phases = synth.phaseA;
 
     synth.prepare (44100.0);
 
     EXPECT_FALSE (synth.voices[0].active);
     EXPECT_EQ (synth.voices[0].note, -1);
     EXPECT_EQ (synth.voices[0].envelope, 0.0f);
-    EXPECT_EQ (synth.voices[0].phaseA, phases);
+    EXPECT_EQ (synth.phaseA, phases);
     EXPECT_FALSE (synth.sustainActive);
 }
 
@@ -587,9 +588,49 @@ TEST (CarrierSynthPitchBend, BendScalesOscillatorIncrement)
     synth.pitchRatio = 2.0;
     synth.noteOn (69, 1.0f);
 
-    const double start = synth.voices[0].phaseA[0];
+    const double start = synth.phaseA[0][0];
     render (synth, 1);
-    EXPECT_DOUBLE_EQ (synth.voices[0].phaseA[0] - start, 880.0 * 0.99855 / testRate);
+    EXPECT_DOUBLE_EQ (synth.phaseA[0][0] - start, 880.0 * 0.99855 / testRate);
+}
+
+TEST (CarrierSynthPitchBend, SoundingVoiceFollowsEveryPitchChange)
+{
+    // How far oscillator A of the given pair advances in one sample.
+    const auto step = [] (CarrierSynth& synth, std::size_t pair, std::size_t voice)
+    {
+        const double before = synth.phaseA[pair][voice];
+        render (synth, 1);
+        const double delta = synth.phaseA[pair][voice] - before;
+        return delta < 0.0 ? delta + 1.0 : delta;
+    };
+    const auto expected = [] (double frequency) { return frequency * 0.99855 / testRate; };
+
+    auto synth = makeSynth (CarrierSynth::saw, 1);
+    synth.noteOn (69, 1.0f);
+    EXPECT_NEAR (step (synth, 0, 0), expected (440.0), 1.0e-12);
+
+    // The bend glides while the voice sounds: every sample at the new ratio.
+    synth.setPitchWheel (16383);
+    render (synth, 100);
+    const double ratio = synth.pitchRatio;
+    ASSERT_GT (ratio, 1.02);
+    const double bentStep = step (synth, 0, 0);
+    EXPECT_NEAR (bentStep, expected (440.0 * std::pow (2.0, static_cast<double> (synth.bendSemitones) / 12.0)), 1.0e-12);
+    EXPECT_GT (synth.pitchRatio, ratio);
+
+    // A new note on a sounding voice (every voice busy: the oldest is taken).
+    synth.setPitchWheel (8192);
+    render (synth, 4800);
+    for (int n = 1; n < 8; ++n)
+        synth.noteOn (69 + n, 1.0f);
+    synth.noteOn (57, 1.0f);
+    ASSERT_EQ (synth.voices[0].note, 57);
+    EXPECT_NEAR (step (synth, 0, 0), expected (220.0), 1.0e-12);
+
+    // New unison tables while the voices sound: pair 0 is now the lowest of three.
+    synth.unisonCount = 3;
+    synth.updateUnison();
+    EXPECT_NEAR (step (synth, 0, 0), expected (220.0 * std::pow (2.0, -12.0 / 1200.0)), 1.0e-12);
 }
 
 //==============================================================================

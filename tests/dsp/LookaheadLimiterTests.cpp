@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -178,4 +179,52 @@ TEST (LookaheadLimiter, NonFiniteInputLeavesAsSilenceAndDoesNotStick)
         ASSERT_LE (std::abs (l), 1.0f) << i;
     }
     EXPECT_NEAR (limiter.process (0.5f, 0.25f).first, 0.5f, 1e-4f);
+}
+
+TEST (LookaheadLimiter, GainIsExactlyThatOfScanningTheWholeWindow)
+{
+    // The limiter keeps its window minimum and sum up to date frame by frame;
+    // here they are recomputed by brute force, in slot order, and the gains
+    // must agree to the last bit. Bursts of overload with rising, falling and
+    // repeated peaks, and quiet stretches, exercise every way a frame enters
+    // and leaves the window.
+    for (const double rate : { 2000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto limiter = preparedAt (rate);
+        const auto size = static_cast<size_t> (limiter.windowSize);
+        std::vector<float> peakGains (size, 1.0f), minGains (size, 1.0f);
+        float gain = 1.0f;
+
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> level (0.0f, 4.0f);
+        std::uniform_int_distribution<int> pattern (0, 3);
+
+        for (int i = 0, mode = 0; i < 20000; ++i)
+        {
+            if (i % 37 == 0)
+                mode = pattern (rng);
+
+            const float x = mode == 0 ? 0.1f * level (rng)              // quiet
+                          : mode == 1 ? level (rng)                     // random peaks
+                          : mode == 2 ? 1.0f + 0.05f * static_cast<float> (i % 37)  // rising
+                                      : 3.0f - 0.05f * static_cast<float> (i % 37); // falling, with repeats below
+            const float input = mode == 3 && i % 2 == 0 ? 2.0f : x;
+
+            const size_t w = static_cast<size_t> (limiter.writeIndex);
+            const float peak = std::abs (input);
+            peakGains[w] = peak > limiter.threshold ? limiter.threshold / peak : 1.0f;
+            float windowMin = 1.0f;
+            for (const float g : peakGains)
+                windowMin = std::min (windowMin, g);
+            minGains[w] = windowMin;
+            float sum = 0.0f;
+            for (const float g : minGains)
+                sum += g;
+            gain = std::min (gain + (1.0f - gain) * limiter.releaseCoeff, sum / static_cast<float> (size));
+
+            limiter.process (input, -0.5f * input);
+            ASSERT_EQ (limiter.gain, gain) << i;
+        }
+    }
 }

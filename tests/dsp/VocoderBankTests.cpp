@@ -128,7 +128,7 @@ TEST (VocoderBiquad, BandPassHasUnityGainAtItsCentre)
 {
     auto bank = makeBank (8);
     const double centre = bank->centreFrequencies[3];
-    Biquad section = bank->bands[3].modulatorFilters[0];
+    Biquad section = bank->modulatorFilters[0].section (3);
 
     float peak = 0.0f;
     for (int i = 0; i < 48000; ++i)
@@ -236,12 +236,11 @@ TEST (VocoderBankLayout, FiltersAreCookbookBandPassesAtTheCentres)
     {
         SCOPED_TRACE (i);
         const auto expected = cookbookBandPass (bank->centreFrequencies[i], bank->q, testRate);
-        const auto& band = bank->bands[i];
         for (std::size_t stage = 0; stage < 2; ++stage)
         {
-            expectCoefficients (band.modulatorFilters[stage], expected);
-            expectCoefficients (band.carrierLeftFilters[stage], expected);
-            expectCoefficients (band.carrierRightFilters[stage], expected);
+            expectCoefficients (bank->modulatorFilters[stage].section (i), expected);
+            expectCoefficients (bank->carrierLeftFilters[stage].section (i), expected);
+            expectCoefficients (bank->carrierRightFilters[stage].section (i), expected);
         }
     }
 }
@@ -257,16 +256,14 @@ TEST (VocoderBankLayout, FormantShiftMovesCarrierBandsAndCapsThemBelowNyquist)
         SCOPED_TRACE (i);
         const double centre = bank->centreFrequencies[i];
         const double carrierFrequency = std::min (2.0 * centre, 14400.0);
-        const auto& band = bank->bands[i];
-
-        expectCoefficients (band.modulatorFilters[1], cookbookBandPass (centre, bank->q, rate));
-        expectCoefficients (band.carrierLeftFilters[0], cookbookBandPass (carrierFrequency, bank->q, rate));
-        expectCoefficients (band.carrierRightFilters[1], cookbookBandPass (carrierFrequency, bank->q, rate));
+        expectCoefficients (bank->modulatorFilters[1].section (i), cookbookBandPass (centre, bank->q, rate));
+        expectCoefficients (bank->carrierLeftFilters[0].section (i), cookbookBandPass (carrierFrequency, bank->q, rate));
+        expectCoefficients (bank->carrierRightFilters[1].section (i), cookbookBandPass (carrierFrequency, bank->q, rate));
     }
 
     // The top band asks for 18 kHz: carrier capped at 14.4 kHz, modulator stays at 9 kHz.
-    expectCoefficients (bank->bands[31].carrierLeftFilters[0], cookbookBandPass (14400.0, bank->q, rate));
-    expectCoefficients (bank->bands[31].modulatorFilters[0], cookbookBandPass (9000.0, bank->q, rate));
+    expectCoefficients (bank->carrierLeftFilters[0].section (31), cookbookBandPass (14400.0, bank->q, rate));
+    expectCoefficients (bank->modulatorFilters[0].section (31), cookbookBandPass (9000.0, bank->q, rate));
 }
 
 TEST (VocoderBankLayout, FormantChangeKeepsStatesAndSameValueDoesNothing)
@@ -275,17 +272,17 @@ TEST (VocoderBankLayout, FormantChangeKeepsStatesAndSameValueDoesNothing)
     for (int i = 0; i < 100; ++i)
         bank->processSample (busyModulator (i), carrier (i), carrier (i));
 
-    const Biquad before = bank->bands[2].carrierLeftFilters[0];
+    const Biquad before = bank->carrierLeftFilters[0].section (2);
     bank->setFormant (-7.0f);
-    const Biquad& after = bank->bands[2].carrierLeftFilters[0];
+    const Biquad after = bank->carrierLeftFilters[0].section (2);
     EXPECT_NE (after.a1, before.a1);
     EXPECT_EQ (after.z1, before.z1);
     EXPECT_EQ (after.z2, before.z2);
-    EXPECT_NE (bank->bands[2].envelope, 0.0f);
+    EXPECT_NE (bank->envelopes[2], 0.0f);
 
-    bank->bands[2].carrierLeftFilters[0].b0 = 42.0;
+    bank->carrierLeftFilters[0].b0[2] = 42.0;
     bank->setFormant (-7.0f);
-    EXPECT_EQ (bank->bands[2].carrierLeftFilters[0].b0, 42.0);
+    EXPECT_EQ (bank->carrierLeftFilters[0].b0[2], 42.0);
 }
 
 TEST (VocoderBankLayout, SetBandCountClearsEveryBand)
@@ -295,14 +292,14 @@ TEST (VocoderBankLayout, SetBandCountClearsEveryBand)
         bank->processSample (busyModulator (i), carrier (i), carrier (i));
 
     bank->setBandCount (8);
-    for (const auto& band : bank->bands)
+    for (std::size_t b = 0; b < VocoderBank::maxBands; ++b)
     {
-        EXPECT_EQ (band.envelope, 0.0f);
-        for (const auto* cascade : { &band.modulatorFilters, &band.carrierLeftFilters, &band.carrierRightFilters })
-            for (const auto& section : *cascade)
+        EXPECT_EQ (bank->envelopes[b], 0.0f);
+        for (const auto* cascade : { &bank->modulatorFilters, &bank->carrierLeftFilters, &bank->carrierRightFilters })
+            for (const auto& stage : *cascade)
             {
-                EXPECT_EQ (section.z1, 0.0);
-                EXPECT_EQ (section.z2, 0.0);
+                EXPECT_EQ (stage.z1[b], 0.0);
+                EXPECT_EQ (stage.z2[b], 0.0);
             }
     }
 }
@@ -411,9 +408,9 @@ TEST (VocoderBankCrossfade, FadesOutSwitchesOnOneSilentSampleAndFadesIn)
 
     // The new bands start from cleared envelopes: one attack step from zero at most.
     for (std::size_t b = 0; b < 8; ++b)
-        EXPECT_LE (bank->bands[b].envelope, bank->attackCoeff * 0.7f) << b;
+        EXPECT_LE (bank->envelopes[b], bank->attackCoeff * 0.7f) << b;
     for (std::size_t b = 8; b < 32; ++b)
-        EXPECT_EQ (bank->bands[b].envelope, 0.0f) << b;
+        EXPECT_EQ (bank->envelopes[b], 0.0f) << b;
 
     // Fade in over another 6 ms, never silent again.
     int fadeInSamples = 0;
@@ -453,9 +450,7 @@ TEST (VocoderBankCrossfade, RequestBackToCurrentCountReversesWithoutSwitching)
     EXPECT_NEAR (climb, 100, 1);
     EXPECT_EQ (bank->numBands, 16);
     // No switch happened: the envelopes were never cleared.
-    EXPECT_GT (std::max_element (bank->bands.begin(), bank->bands.begin() + 16,
-                                  [] (const VocoderBand& a, const VocoderBand& b) { return a.envelope < b.envelope; })
-                    ->envelope, 0.05f);
+    EXPECT_GT (*std::max_element (bank->envelopes.begin(), bank->envelopes.begin() + 16), 0.05f);
 }
 
 TEST (VocoderBankCrossfade, NewerRequestReplacesPendingOne)
@@ -581,9 +576,8 @@ TEST (VocoderBankLevels, SineAtABandCentreMakesThatBandLoudest)
         for (int i = 0; i < 24000; ++i)
             bank->processSample (sine (frequency, i, 0.5), carrier (i), carrier (i));
 
-        const auto loudest = std::max_element (bank->bands.begin(), bank->bands.begin() + 8,
-                                               [] (const VocoderBand& a, const VocoderBand& b) { return a.envelope < b.envelope; });
-        EXPECT_EQ (static_cast<std::size_t> (loudest - bank->bands.begin()), target);
+        const auto loudest = std::max_element (bank->envelopes.begin(), bank->envelopes.begin() + 8);
+        EXPECT_EQ (static_cast<std::size_t> (loudest - bank->envelopes.begin()), target);
     }
 }
 
@@ -591,20 +585,20 @@ TEST (VocoderBankLevels, EnvelopeRisesWithAttackAndFallsWithRelease)
 {
     auto bank = makeBank (8);
     bank->setClarity (1.0f, false);
-    bank->bands[2].envelope = 0.5f;
+    bank->envelopes[2] = 0.5f;
 
     // From cleared filters the first output of each section is b0 times its input.
     const float m = 0.8f;
     bank->processSample (m, 0.0f, 0.0f);
 
-    const double b0 = bank->bands[0].modulatorFilters[0].b0;
+    const double b0 = bank->modulatorFilters[0].b0[0];
     const float level = std::abs (static_cast<float> (b0 * static_cast<float> (b0 * m)));
-    EXPECT_EQ (bank->bands[0].envelope, level * bank->attackCoeff);
+    EXPECT_EQ (bank->envelopes[0], level * bank->attackCoeff);
 
-    const float levelTwo = std::abs (static_cast<float> (bank->bands[2].modulatorFilters[0].b0
-                                                         * static_cast<float> (bank->bands[2].modulatorFilters[0].b0 * m)));
+    const float levelTwo = std::abs (static_cast<float> (bank->modulatorFilters[0].b0[2]
+                                                         * static_cast<float> (bank->modulatorFilters[0].b0[2] * m)));
     ASSERT_LT (levelTwo, 0.5f);
-    EXPECT_EQ (bank->bands[2].envelope, 0.5f + (levelTwo - 0.5f) * bank->releaseCoeff);
+    EXPECT_EQ (bank->envelopes[2], 0.5f + (levelTwo - 0.5f) * bank->releaseCoeff);
 }
 
 TEST (VocoderBankLevels, PublishesOnlyTheBandsInUse)
@@ -619,7 +613,7 @@ TEST (VocoderBankLevels, PublishesOnlyTheBandsInUse)
 
     EXPECT_EQ (bank->bandLevelCount.load(), 8);
     for (std::size_t b = 0; b < 8; ++b)
-        EXPECT_EQ (bank->bandLevels[b].load(), bank->bands[b].envelope * bank->bandWeights[b]) << b;
+        EXPECT_EQ (bank->bandLevels[b].load(), bank->envelopes[b] * bank->bandWeights[b]) << b;
     for (std::size_t b = 8; b < 32; ++b)
         EXPECT_EQ (bank->bandLevels[b].load(), -1.0f) << b;
 
