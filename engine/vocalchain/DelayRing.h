@@ -42,6 +42,13 @@ struct DelayRing
         return (b - a) * f + a;
     }
 
+    // Read a whole number of samples behind the write position: the same value
+    // as read (float (delay)), without the interpolation.
+    float tap (int delay) const noexcept
+    {
+        return buffer[static_cast<size_t> ((writeIndex - delay) & mask)];
+    }
+
     void clear() noexcept
     {
         for (auto& x : buffer)

@@ -37,6 +37,7 @@ void FdnReverb::prepare (double newSampleRate)
         damping[i].setFrequency (sampleRate, 5200.0);
         lfoPhase[i] = 0.37 * static_cast<double> (i);
         lfoRate[i] = 0.25 + 0.07 * static_cast<double> (i);
+        lfoStep[i] = lfoRate[i] * twoPiF / sampleRate;
     }
 
     predelay.prepare (static_cast<int> (0.2 * sampleRate) + 4);
@@ -85,22 +86,25 @@ void FdnReverb::process (float input, float& outLeft, float& outRight) noexcept
 
     for (auto& ap : diffusers)
     {
-        const float v = ap.ring.read (static_cast<float> (ap.delay));
+        const float v = ap.ring.tap (ap.delay);
         const float s = d + ap.gain * v;
         ap.ring.write (s);
         d = v - ap.gain * s;
     }
 
-    std::array<float, 8> y;
+    // The LFOs first, in a loop of their own that needs nothing from the rings.
+    std::array<float, 8> modulation;
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        lfoPhase[i] += lfoRate[i] * twoPiF / sampleRate;
+        lfoPhase[i] += lfoStep[i];
         if (lfoPhase[i] > twoPiF)
             lfoPhase[i] -= twoPiF;
-        const float m = 2.0f * std::sin (static_cast<float> (lfoPhase[i]));
-        const float r = lines[i].read (static_cast<float> (lineLength[i]) + 4.0f + m);
-        y[i] = damping[i].lowPass (r);
+        modulation[i] = 2.0f * std::sin (static_cast<float> (lfoPhase[i]));
     }
+
+    std::array<float, 8> y;
+    for (size_t i = 0; i < lines.size(); ++i)
+        y[i] = damping[i].lowPass (lines[i].read (static_cast<float> (lineLength[i]) + 4.0f + modulation[i]));
 
     for (size_t half = 1; half < y.size(); half <<= 1)
         for (size_t block = 0; block < y.size(); block += 2 * half)
@@ -120,8 +124,8 @@ void FdnReverb::process (float input, float& outLeft, float& outRight) noexcept
     float right = 0.0f;
     for (size_t i = 0; i < lines.size(); i += 2)
     {
-        left += lines[i].read (static_cast<float> (lineLength[i]) + 4.0f);
-        right += lines[i + 1].read (static_cast<float> (lineLength[i + 1]) + 4.0f);
+        left += lines[i].tap (lineLength[i] + 4);
+        right += lines[i + 1].tap (lineLength[i + 1] + 4);
     }
     left *= 0.5f;
     right *= 0.5f;

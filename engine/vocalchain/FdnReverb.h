@@ -34,4 +34,5 @@ struct FdnReverb
     OnePole outHighPassLeft, outHighPassRight, outLowPassLeft, outLowPassRight;
     std::array<double, 8> lfoPhase {};
     std::array<double, 8> lfoRate {};
+    std::array<double, 8> lfoStep {};   // phase advance per sample, from lfoRate by prepare
 };
