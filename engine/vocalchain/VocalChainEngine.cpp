@@ -1,6 +1,7 @@
 #include "engine/vocalchain/VocalChainEngine.h"
 
 #include "engine/vocalchain/ChainMath.h"
+#include "engine/vocoder/CpuDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,7 +188,7 @@ void VocalChainEngine::setParameters (const ChainParameters& p)
     }
 }
 
-void VocalChainEngine::process (float* left, float* right, int numSamples, double bpm)
+TALVANO_HOT_CLONES void VocalChainEngine::process (float* left, float* right, int numSamples, double bpm)
 {
     // Written as "not inside" so that a NaN tempo from a host also falls back.
     if (! (bpm >= 30.0 && bpm <= 300.0))
