@@ -34,12 +34,21 @@ struct DelayRing
     float read (float delay) const noexcept
     {
         const float p = static_cast<float> (writeIndex) - delay;
-        const float whole = std::floor (p);
-        const int i = static_cast<int> (whole);
-        const float f = p - whole;
+        // floor (p), written out: the library's floor handles magnitudes that a
+        // ring position never reaches and costs several times as much.
+        const int truncated = static_cast<int> (p);
+        const int i = static_cast<float> (truncated) > p ? truncated - 1 : truncated;
+        const float f = p - static_cast<float> (i);
         const float a = buffer[static_cast<size_t> (i & mask)];
         const float b = buffer[static_cast<size_t> ((i + 1) & mask)];
         return (b - a) * f + a;
+    }
+
+    // Read a whole number of samples behind the write position: the same value
+    // as read (float (delay)), without the interpolation.
+    float tap (int delay) const noexcept
+    {
+        return buffer[static_cast<size_t> ((writeIndex - delay) & mask)];
     }
 
     void clear() noexcept

@@ -1,5 +1,7 @@
 #include "engine/vocalchain/FdnReverb.h"
 
+#include "engine/vocoder/CpuDispatch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,32 @@ constexpr double twoPiF = 6.2831854820251465;
 
 // Headroom for the +-2 sample modulation and interpolation around lineLength + 4.
 constexpr int lineHeadroom = 68;
+
+// The power-of-two ring size that DelayRing gives for `length` samples.
+int ringSizeFor (int length)
+{
+    int size = 1;
+    while (size < length)
+        size <<= 1;
+    return size;
+}
+
+// One stage of the unnormalised fast Walsh-Hadamard transform: every pair
+// `half` apart becomes its sum and difference. Fixed bounds let the compiler
+// unroll the stage into straight-line code.
+inline void hadamardStage (std::array<float, 8>& y, size_t half) noexcept
+{
+    for (size_t j = 0; j < y.size(); ++j)
+    {
+        if ((j & half) == 0)
+        {
+            const float a = y[j];
+            const float b = y[j + half];
+            y[j] = a + b;
+            y[j + half] = a - b;
+        }
+    }
+}
 } // namespace
 
 void FdnReverb::prepare (double newSampleRate)
@@ -30,14 +58,20 @@ void FdnReverb::prepare (double newSampleRate)
         d.ring.prepare (d.delay + 6);
     }
 
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = 0; i < lineCount; ++i)
     {
         lineLength[i] = static_cast<int> (std::lround (lineBase[i] * scale));
-        lines[i].prepare (lineLength[i] + lineHeadroom);
+        lineMask[i] = ringSizeFor (lineLength[i] + lineHeadroom) - 1;
         damping[i].setFrequency (sampleRate, 5200.0);
         lfoPhase[i] = 0.37 * static_cast<double> (i);
         lfoRate[i] = 0.25 + 0.07 * static_cast<double> (i);
+        lfoStep[i] = lfoRate[i] * twoPiF / sampleRate;
     }
+
+    // One ring of frames for all lines, as long as the longest line's ring.
+    frameMask = *std::max_element (lineMask.begin(), lineMask.end());
+    lines.assign (static_cast<size_t> (frameMask + 1) * lineCount, 0.0f);
+    lineWriteIndex = 0;
 
     predelay.prepare (static_cast<int> (0.2 * sampleRate) + 4);
     predelaySamples = static_cast<float> (0.035 * sampleRate);
@@ -55,8 +89,8 @@ void FdnReverb::reset() noexcept
 {
     for (auto& d : diffusers)
         d.ring.clear();
-    for (auto& line : lines)
-        line.clear();
+    std::fill (lines.begin(), lines.end(), 0.0f);
+    lineWriteIndex = 0;
     predelay.clear();
 
     for (auto& d : damping)
@@ -74,54 +108,76 @@ void FdnReverb::setDecay (float seconds) noexcept
     // would turn the network into an oscillator.
     const float t = std::max (seconds, 0.2f);
     const float rate = static_cast<float> (sampleRate);
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = 0; i < lineCount; ++i)
         lineGain[i] = std::pow (10.0f, (static_cast<float> (lineLength[i]) * -3.0f) / (t * rate));
 }
 
-void FdnReverb::process (float input, float& outLeft, float& outRight) noexcept
+TALVANO_HOT_CLONES void FdnReverb::process (float input, float& outLeft, float& outRight) noexcept
 {
     predelay.write (input);
     float d = predelay.read (predelaySamples);
 
     for (auto& ap : diffusers)
     {
-        const float v = ap.ring.read (static_cast<float> (ap.delay));
+        const float v = ap.ring.tap (ap.delay);
         const float s = d + ap.gain * v;
         ap.ring.write (s);
         d = v - ap.gain * s;
     }
 
-    std::array<float, 8> y;
-    for (size_t i = 0; i < lines.size(); ++i)
+    // The LFOs first, in a loop of their own that needs nothing from the lines.
+    std::array<float, lineCount> modulation;
+    for (size_t i = 0; i < lineCount; ++i)
     {
-        lfoPhase[i] += lfoRate[i] * twoPiF / sampleRate;
+        lfoPhase[i] += lfoStep[i];
         if (lfoPhase[i] > twoPiF)
             lfoPhase[i] -= twoPiF;
-        const float m = 2.0f * std::sin (static_cast<float> (lfoPhase[i]));
-        const float r = lines[i].read (static_cast<float> (lineLength[i]) + 4.0f + m);
-        y[i] = damping[i].lowPass (r);
+        modulation[i] = 2.0f * std::sin (static_cast<float> (lfoPhase[i]));
     }
 
-    for (size_t half = 1; half < y.size(); half <<= 1)
-        for (size_t block = 0; block < y.size(); block += 2 * half)
-            for (size_t j = block; j < block + half; ++j)
-            {
-                const float a = y[j];
-                const float b = y[j + half];
-                y[j] = a + b;
-                y[j + half] = a - b;
-            }
+    // Modulated reads, interpolated like DelayRing::read: positions and
+    // weights across all lanes, then the two neighbouring samples of each
+    // line, then the blend and the damping across all lanes. Each position is
+    // taken within the line's own ring size, as a ring of its own would: the
+    // rounding of the weight depends on that size, and the sound must not
+    // change with the storage.
+    std::array<int, lineCount> index;
+    std::array<float, lineCount> fraction;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        const float p = static_cast<float> (lineWriteIndex & lineMask[i])
+                      - (static_cast<float> (lineLength[i]) + 4.0f + modulation[i]);
+        const int truncated = static_cast<int> (p);
+        const int whole = truncated - static_cast<int> (static_cast<float> (truncated) > p);   // floor (p)
+        fraction[i] = p - static_cast<float> (whole);
+        index[i] = whole + (lineWriteIndex & ~lineMask[i]);   // back to a frame of the shared ring
+    }
+    std::array<float, lineCount> earlier, later;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        earlier[i] = lines[static_cast<size_t> (index[i] & frameMask) * lineCount + i];
+        later[i] = lines[static_cast<size_t> ((index[i] + 1) & frameMask) * lineCount + i];
+    }
+    std::array<float, lineCount> y;
+    for (size_t i = 0; i < lineCount; ++i)
+        y[i] = damping[i].lowPass ((later[i] - earlier[i]) * fraction[i] + earlier[i]);
+
+    hadamardStage (y, 1);
+    hadamardStage (y, 2);
+    hadamardStage (y, 4);
 
     // 1/sqrt(8) makes the transform orthonormal, so lineGain alone sets the decay.
-    for (size_t i = 0; i < lines.size(); ++i)
-        lines[i].write (y[i] * lineGain[i] * 0.35355338f + 0.25f * d);
+    float* const frame = lines.data() + static_cast<size_t> (lineWriteIndex) * lineCount;
+    for (size_t i = 0; i < lineCount; ++i)
+        frame[i] = y[i] * lineGain[i] * 0.35355338f + 0.25f * d;
+    lineWriteIndex = (lineWriteIndex + 1) & frameMask;
 
     float left = 0.0f;
     float right = 0.0f;
-    for (size_t i = 0; i < lines.size(); i += 2)
+    for (size_t i = 0; i < lineCount; i += 2)
     {
-        left += lines[i].read (static_cast<float> (lineLength[i]) + 4.0f);
-        right += lines[i + 1].read (static_cast<float> (lineLength[i + 1]) + 4.0f);
+        left += lineTap (i, lineLength[i] + 4);
+        right += lineTap (i + 1, lineLength[i + 1] + 4);
     }
     left *= 0.5f;
     right *= 0.5f;

@@ -5,6 +5,7 @@
 void ShimmerShifter::prepare (double sampleRate)
 {
     grainLength = static_cast<float> (0.045 * sampleRate);
+    phaseStep = 1.0 / static_cast<double> (grainLength);
     ring.prepare (static_cast<int> (0.1 * sampleRate) + 4);
     highPass.setFrequency (sampleRate, 700.0);
     lowPass.setFrequency (sampleRate, 9000.0);
@@ -23,7 +24,7 @@ float ShimmerShifter::process (float x) noexcept
 {
     ring.write (x);
 
-    phase += 1.0 / static_cast<double> (grainLength);
+    phase += phaseStep;
     if (phase >= 1.0)
         phase -= 1.0;
 

@@ -17,4 +17,5 @@ struct ShimmerShifter
     OnePole lowPass;
     double phase = 0.0;
     float grainLength = 2000.0f;
+    double phaseStep = 1.0 / 2000.0;   // 1 / grainLength, kept with it by prepare
 };

@@ -1,7 +1,11 @@
 #include "engine/vocalchain/VocalChainEngine.h"
 
+#include "engine/vocalchain/ChainMath.h"
+#include "engine/vocoder/CpuDispatch.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -187,7 +191,7 @@ void VocalChainEngine::setParameters (const ChainParameters& p)
     }
 }
 
-void VocalChainEngine::process (float* left, float* right, int numSamples, double bpm)
+TALVANO_HOT_CLONES void VocalChainEngine::process (float* left, float* right, int numSamples, double bpm)
 {
     // Written as "not inside" so that a NaN tempo from a host also falls back.
     if (! (bpm >= 30.0 && bpm <= 300.0))
@@ -232,6 +236,11 @@ void VocalChainEngine::process (float* left, float* right, int numSamples, doubl
     std::array<double, 4> unisonStep {};
     for (size_t v = 0; v < unisonVoices.size(); ++v)
         unisonStep[v] = twoPiF * unisonVoices[v].rateHz / sampleRate;
+
+    // The saturation's drive-only terms change only while the drive glides;
+    // NaN forces the first sample to work them out.
+    float saturationDrive = std::numeric_limits<float>::quiet_NaN();
+    float k = 0.0f, bias = 0.0f, norm = 0.0f, tanhBias = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -289,10 +298,14 @@ void VocalChainEngine::process (float* left, float* right, int numSamples, doubl
 
         // Saturation normalised to unity gain at +-0.5; the bias adds even
         // harmonics, and the DC it leaves is blocked right after.
-        const float k = 1.0f + 4.0f * currentDrive;
-        const float bias = 0.08f * currentDrive;
-        const float norm = 0.5f / std::tanh (0.5f * k);
-        const float tanhBias = std::tanh (bias);
+        if (currentDrive != saturationDrive)
+        {
+            saturationDrive = currentDrive;
+            k = 1.0f + 4.0f * currentDrive;
+            bias = 0.08f * currentDrive;
+            norm = 0.5f / std::tanh (0.5f * k);
+            tanhBias = std::tanh (bias);
+        }
         const float yL = (std::tanh (k * eL + bias) - tanhBias) * norm;
         const float yR = (std::tanh (k * eR + bias) - tanhBias) * norm;
         dcStateLeft += (yL - dcStateLeft) * dcBlockCoeff;
@@ -308,8 +321,8 @@ void VocalChainEngine::process (float* left, float* right, int numSamples, doubl
         doublerRing.write (mono);
         advancePhase (doublerPhaseLeft, doublerStepLeft);
         advancePhase (doublerPhaseRight, doublerStepRight);
-        const float tapL = doublerRing.read (static_cast<float> ((std::sin (doublerPhaseLeft) * 0.0012 + 0.017) * sampleRate));
-        const float tapR = doublerRing.read (static_cast<float> ((std::sin (doublerPhaseRight + 1.0) * 0.0015 + 0.024) * sampleRate));
+        const float tapL = doublerRing.read (static_cast<float> ((chainmath::sine (doublerPhaseLeft) * 0.0012 + 0.017) * sampleRate));
+        const float tapR = doublerRing.read (static_cast<float> ((chainmath::sine (doublerPhaseRight + 1.0) * 0.0015 + 0.024) * sampleRate));
         const float doublerGain = currentWidth * 0.55f * currentSpace;
         const float doubleL = tapL * doublerGain;
         const float doubleR = tapR * doublerGain;
@@ -317,15 +330,20 @@ void VocalChainEngine::process (float* left, float* right, int numSamples, doubl
         // Unison voices always run, so switching them on never starts a sweep
         // from a fixed phase; the switch only fades them.
         unisonRing.write (mono);
-        float unisonSumL = 0.0f;
-        float unisonSumR = 0.0f;
+        std::array<float, 4> unisonDelay;
         for (size_t v = 0; v < unisonVoices.size(); ++v)
         {
             const auto& voice = unisonVoices[v];
             advancePhase (unisonPhase[v], unisonStep[v]);
-            const float s = unisonRing.read (static_cast<float> ((std::sin (unisonPhase[v]) * voice.depthMs + voice.baseMs) * 0.001 * sampleRate));
-            unisonSumL += s * voice.panLeft;
-            unisonSumR += s * voice.panRight;
+            unisonDelay[v] = static_cast<float> ((chainmath::sine (unisonPhase[v]) * voice.depthMs + voice.baseMs) * 0.001 * sampleRate);
+        }
+        float unisonSumL = 0.0f;
+        float unisonSumR = 0.0f;
+        for (size_t v = 0; v < unisonVoices.size(); ++v)
+        {
+            const float s = unisonRing.read (unisonDelay[v]);
+            unisonSumL += s * unisonVoices[v].panLeft;
+            unisonSumR += s * unisonVoices[v].panRight;
         }
         const float unisonGain = currentUnison * 0.5f * currentSpace;
         const float uniL = unisonSumL * unisonGain;

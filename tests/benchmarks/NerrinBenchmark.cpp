@@ -4,13 +4,11 @@
 
 #include <cmath>
 
-// One second of stereo audio at 48 kHz in 512-sample blocks through the whole
+// About one second of stereo audio in 512-sample blocks through the whole
 // processor. The counter "realtime" is audio seconds per CPU second.
 namespace
 {
-    constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int blocksPerSecond = 94; // 48128 samples, just over one second
 
     void setParameter (NerrinProcessor& p, const char* id, float plainValue)
     {
@@ -18,7 +16,7 @@ namespace
         param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     }
 
-    void processOneSecond (benchmark::State& state, bool worstCase)
+    void processOneSecond (benchmark::State& state, double sampleRate, bool worstCase)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         NerrinProcessor processor;
@@ -32,6 +30,7 @@ namespace
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+        const int blocksPerSecond = static_cast<int> (std::ceil (sampleRate / blockSize));
 
         int phase = 0;
         auto fill = [&]
@@ -59,10 +58,14 @@ namespace
     }
 }
 
-static void allSectionsAndUnison (benchmark::State& state) { processOneSecond (state, true); }
-static void defaults (benchmark::State& state) { processOneSecond (state, false); }
+static void allSectionsAndUnison (benchmark::State& state) { processOneSecond (state, 48000.0, true); }
+static void allSectionsAndUnison44k (benchmark::State& state) { processOneSecond (state, 44100.0, true); }
+static void allSectionsAndUnison96k (benchmark::State& state) { processOneSecond (state, 96000.0, true); }
+static void defaults (benchmark::State& state) { processOneSecond (state, 48000.0, false); }
 
 BENCHMARK (allSectionsAndUnison)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (allSectionsAndUnison44k)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (allSectionsAndUnison96k)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (defaults)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

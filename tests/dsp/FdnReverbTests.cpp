@@ -38,8 +38,10 @@ TEST_P (FdnReverbSizing, LengthsScaleWithTheRate)
     for (size_t i = 0; i < 8; ++i)
     {
         EXPECT_EQ (reverb.lineLength[i], c.lineLength[i]) << "line " << i;
-        EXPECT_EQ (static_cast<int> (reverb.lines[i].buffer.size()), c.lineRing[i]) << "line " << i;
+        EXPECT_EQ (reverb.lineMask[i] + 1, c.lineRing[i]) << "line " << i;
     }
+    // The lines share one ring of eight-sample frames, as long as the longest.
+    EXPECT_EQ (static_cast<int> (reverb.lines.size()), c.lineRing[7] * 8);
     EXPECT_EQ (static_cast<int> (reverb.predelay.buffer.size()), c.predelayRing);
     EXPECT_FLOAT_EQ (reverb.predelaySamples, c.predelaySamples);
 }

@@ -1,3 +1,4 @@
+#include "engine/vocalchain/ChainMath.h"
 #include "engine/vocalchain/DelayRing.h"
 #include "engine/vocalchain/OnePole.h"
 #include "engine/vocalchain/StereoBiquad.h"
@@ -96,6 +97,18 @@ TEST (DelayRing, WrappedAndNegativePositionsReadTheRightSamples)
     EXPECT_FLOAT_EQ (ring.read (3.5f), 7.5f);    // positions -2 and -1
     EXPECT_EQ (ring.read (8.0f), 3.0f);          // the oldest sample still held
     EXPECT_FLOAT_EQ (ring.read (2.5f), 8.5f);    // straddles the wrap: positions -1 and 0
+}
+
+TEST (DelayRing, TapIsTheWholeSampleRead)
+{
+    DelayRing ring;
+    ring.prepare (16);
+    for (int n = 0; n < 21; ++n)   // wraps once, so taps cross the end of the buffer
+        ring.write (static_cast<float> (n * n));
+    for (int delay = 1; delay <= 16; ++delay)
+        EXPECT_EQ (ring.tap (delay), ring.read (static_cast<float> (delay))) << "delay " << delay;
+    EXPECT_EQ (ring.tap (1), 400.0f);
+    EXPECT_EQ (ring.tap (16), 25.0f);
 }
 
 TEST (DelayRing, ClearZeroesContentButKeepsSize)
@@ -300,4 +313,30 @@ TEST (StereoBiquad, ClearZeroesStateButKeepsCoefficients)
     EXPECT_EQ (f.z2[1], 0.0f);
     EXPECT_EQ (f.b0, b0);
     EXPECT_EQ (f.process (0, 1.0f), b0);
+}
+
+// ---------------------------------------------------------------- chainmath::sine
+
+// The LFOs' sine stands in for the library's: over the phases they reach
+// (0..2*pi, plus the doubler's offset of 1) it must agree to a few 1e-16,
+// including both sides of the quadrant folds.
+TEST (ChainMath, SineAgreesWithTheLibraryOverTheLfoRange)
+{
+    double worst = 0.0;
+    double worstAt = 0.0;
+    const auto check = [&] (double x)
+    {
+        const double error = std::abs (chainmath::sine (x) - std::sin (x));
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+    };
+    for (int i = 0; i <= 400000; ++i)
+        check (-1.0 + 8.5 * i / 400000.0);
+    for (double fold : { 1.5707963267948966, 3.141592653589793, 4.71238898038469, 6.283185307179586, 6.2831854820251465 })
+        for (double offset : { -1e-9, 0.0, 1e-9 })
+            check (fold + offset);
+    EXPECT_LE (worst, 4.5e-16) << "at " << worstAt;
 }

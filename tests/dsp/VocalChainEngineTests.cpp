@@ -791,3 +791,35 @@ TEST (VocalChainEngine, EmptyBlockIsHarmless)
     engine->process (&l, &r, 0, 120.0);
     EXPECT_EQ (engine->currentDelaySamples, static_cast<float> (48000.0 * 0.75 * 60.0 / 120.0));
 }
+
+// Controls glide per sample, so how the host cuts the audio into blocks must
+// not show in the output, not even while the drive, width and sends move.
+TEST (VocalChainEngine, BlockSizeDoesNotChangeTheOutputWhileControlsGlide)
+{
+    ChainParameters start;
+    start.drive = 0.0f;
+    start.unison = true;
+    ChainParameters moved = start;
+    moved.drive = 1.0f;
+    moved.width = 1.0f;
+    moved.shimmer = 0.8f;
+    moved.reverb = 0.7f;
+
+    const auto render = [&] (size_t blockSize)
+    {
+        auto engine = makeEngine (start);
+        auto left = testSignal (4800, 48000.0, 0.8f);
+        auto right = testSignal (4800, 48000.0, 0.6f);
+        run (*engine, moved, left, right, 120.0, blockSize);
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+
+    const auto whole = render (4800);
+    for (size_t blockSize : { size_t { 1 }, size_t { 37 }, size_t { 512 } })
+    {
+        const auto split = render (blockSize);
+        const auto firstDifference = std::mismatch (whole.begin(), whole.end(), split.begin()).first - whole.begin();
+        EXPECT_EQ (firstDifference, static_cast<long> (whole.size())) << "blocks of " << blockSize;
+    }
+}
