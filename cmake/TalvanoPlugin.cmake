@@ -47,4 +47,11 @@ function(talvano_add_plugin target)
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} talvano_juce)
     talvano_add_build_date(${target})
+
+    # GCC gives the resolvers of multi-versioned hot loops default visibility
+    # whatever the visibility flags say; nothing from our static libraries may be
+    # exported, or two modules in one host process could bind to each other's code.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_link_options(${target}_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
+    endif()
 endfunction()
