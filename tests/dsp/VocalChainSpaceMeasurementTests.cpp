@@ -1,0 +1,597 @@
+// Measured behaviour of the SPACE, ECHO and VERB sections: doubler and
+// unison taps, echo repeats, the reverb's sends, gain, predelay and decay,
+// the ducking under the input and the shimmer's octave.
+
+#include "engine/vocalchain/FdnReverb.h"
+#include "engine/vocalchain/ShimmerShifter.h"
+#include "tests/dsp/VocalChainEngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+using vcrig::only;
+using vcrig::render;
+using vcrig::renderMono;
+using vcrig::samples;
+
+namespace
+{
+constexpr double twoPiF = 6.2831854820251465;
+
+// Where a pulse entering at n0 leaves a modulated delay line whose delay in
+// samples at output sample n is delayAt (n): the read `d` samples behind the
+// write returns the sample written d - 1 samples earlier.
+template <typename DelayAt>
+double tapPosition (size_t n0, DelayAt delayAt)
+{
+    double d = delayAt (static_cast<double> (n0));
+    for (int i = 0; i < 8; ++i)
+        d = delayAt (static_cast<double> (n0) + d - 1.0);
+    return static_cast<double> (n0) + d - 1.0;
+}
+
+std::vector<float> pulses (size_t length, size_t spacing, float amplitude)
+{
+    std::vector<float> x (length, 0.0f);
+    for (size_t i = 0; i < length; i += spacing)
+        x[i] = amplitude;
+    return x;
+}
+} // namespace
+
+// ---------------------------------------------------------------- doubler
+
+struct DoublerCase
+{
+    double rate;
+    float width;
+};
+
+class VocalChainDoubler : public ::testing::TestWithParam<DoublerCase> {};
+
+TEST_P (VocalChainDoubler, LeftTapNear17msRightTapNear24msSweeping)
+{
+    // Pulses every 100 ms over one and a half sweeps of both LFOs: each pulse
+    // comes back once in each channel, 17 +- 1.2 ms later on the left
+    // (0.31 Hz) and 24 +- 1.5 ms later on the right (0.23 Hz, one radian
+    // ahead), at width * 0.55 of the direct pulse.
+    const auto c = GetParam();
+    const double rate = c.rate;
+    auto p = only (false, true, false, false);
+    p.width = c.width;
+    const size_t spacing = samples (0.1, rate);
+    const auto x = pulses (samples (6.6, rate), spacing, 0.5f);
+    const auto out = renderMono (p, rate, x);
+
+    const double stepL = twoPiF * 0.31 / rate, stepR = twoPiF * 0.23 / rate;
+    const auto leftDelay = [&] (double n) { return (std::sin ((n + 1.0) * stepL) * 0.0012 + 0.017) * rate; };
+    const auto rightDelay = [&] (double n) { return (std::sin ((n + 1.0) * stepR + 1.0) * 0.0015 + 0.024) * rate; };
+
+    double shortest = 1e9, longest = 0.0;
+    for (size_t n0 = 0; n0 + spacing <= x.size(); n0 += spacing)
+    {
+        const auto direct = vcrig::findTap (out.left, n0, n0 + 3);
+        const auto leftTap = vcrig::findTap (out.left, n0 + samples (0.014, rate), n0 + samples (0.020, rate));
+        const auto rightTap = vcrig::findTap (out.right, n0 + samples (0.0215, rate), n0 + samples (0.0265, rate));
+        const auto leftElsewhere = vcrig::peakAbs (out.left, n0 + samples (0.0215, rate), n0 + samples (0.0265, rate));
+        const auto rightElsewhere = vcrig::peakAbs (out.right, n0 + samples (0.014, rate), n0 + samples (0.020, rate));
+
+        ASSERT_NEAR (leftTap.position, tapPosition (n0, leftDelay), 0.3) << "left, pulse at " << n0;
+        ASSERT_NEAR (rightTap.position, tapPosition (n0, rightDelay), 0.3) << "right, pulse at " << n0;
+        // The 90 Hz high-pass's small tail shifts the pair sums by about 1 %.
+        ASSERT_NEAR (leftTap.gain / direct.gain, 0.55 * c.width, 0.03 * 0.55 * c.width) << "left, pulse at " << n0;
+        ASSERT_NEAR (rightTap.gain / direct.gain, 0.55 * c.width, 0.03 * 0.55 * c.width) << "right, pulse at " << n0;
+        ASSERT_LT (leftElsewhere, 0.02 * direct.gain) << "right tap heard left, pulse at " << n0;
+        ASSERT_LT (rightElsewhere, 0.02 * direct.gain) << "left tap heard right, pulse at " << n0;
+        shortest = std::min (shortest, (leftTap.position - static_cast<double> (n0)) / rate);
+        longest = std::max (longest, (rightTap.position - static_cast<double> (n0)) / rate);
+    }
+    EXPECT_NEAR (shortest * 1000.0, 17.0 - 1.2, 0.05);
+    EXPECT_NEAR (longest * 1000.0, 24.0 + 1.5, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, VocalChainDoubler,
+                          ::testing::Values (DoublerCase { 48000.0, 1.0f }, DoublerCase { 44100.0, 0.5f },
+                                             DoublerCase { 48000.0, 0.25f }));
+
+// ---------------------------------------------------------------- unison
+
+namespace
+{
+struct Voice
+{
+    double baseMs, depthMs, rateHz, startPhase, left, right;
+};
+
+constexpr Voice voices[] = {
+    { 14.0, 4.2, 0.31, 0.0, 1.0, 0.0 },
+    { 19.0, 4.8, 0.47, 1.7, 0.0, 1.0 },
+    { 24.0, 4.0, 0.59, 3.4, 0.924, 0.383 },
+    { 30.0, 5.0, 0.38, 5.1, 0.383, 0.924 },
+};
+} // namespace
+
+class VocalChainUnison : public ::testing::TestWithParam<double> {};
+
+TEST_P (VocalChainUnison, FourPannedVoicesAtTheirSweepingDelays)
+{
+    // With the doubler at width 0 each pulse returns once per voice, at half
+    // level times the voice's pan in each channel, delayed by the voice's
+    // sweep. The output must be the direct sound plus exactly those copies.
+    const double rate = GetParam();
+    auto p = only (false, true, false, false);
+    p.width = 0.0f;
+    p.unison = true;
+    const size_t spacing = samples (0.1, rate);
+    const auto x = pulses (samples (4.0, rate), spacing, 0.5f);
+    const auto out = renderMono (p, rate, x);
+    const auto direct = renderMono (only (false, false, false, false), rate, x).left;   // the high-passed input
+
+    // Expected copies: the direct sound read through each voice's delay with
+    // linear interpolation (d samples behind the write is the sample written
+    // d - 1 earlier).
+    std::vector<double> expectedLeft (x.size(), 0.0), expectedRight (x.size(), 0.0);
+    for (const auto& voice : voices)
+    {
+        const double step = twoPiF * voice.rateHz / rate;
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const double d = (std::sin (voice.startPhase + static_cast<double> (n + 1) * step) * voice.depthMs + voice.baseMs) * 0.001 * rate - 1.0;
+            const double back = static_cast<double> (n) - d;
+            const double whole = std::floor (back);
+            const double f = back - whole;
+            const auto at = [&] (double k) { return k >= 0.0 ? static_cast<double> (direct[static_cast<size_t> (k)]) : 0.0; };
+            const double s = at (whole) * (1.0 - f) + at (whole + 1.0) * f;
+            expectedLeft[n] += 0.5 * voice.left * s;
+            expectedRight[n] += 0.5 * voice.right * s;
+        }
+    }
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        ASSERT_NEAR (out.left[n] - direct[n], expectedLeft[n], 0.004) << "left at " << n;
+        ASSERT_NEAR (out.right[n] - direct[n], expectedRight[n], 0.004) << "right at " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, VocalChainUnison, ::testing::Values (44100.0, 48000.0));
+
+// ---------------------------------------------------------------- echo
+
+namespace
+{
+// One pass through an echo line: one-pole high-pass at 280 Hz, then one-pole
+// low-pass at 3.2 kHz, each with the pole exp(-2 pi fc / rate).
+double echoPassGain (double f, double rate)
+{
+    const auto z = std::polar (1.0, -2.0 * vctest::pi * f / rate);
+    const auto lowPass = [&] (double fc)
+    {
+        const double c = 1.0 - std::exp (-2.0 * vctest::pi * fc / rate);
+        return c / (1.0 - (1.0 - c) * z);
+    };
+    return std::abs ((1.0 - lowPass (280.0)) * lowPass (3200.0));
+}
+} // namespace
+
+struct EchoCase
+{
+    double rate;
+    double frequency;
+    float send;
+};
+
+class VocalChainEchoRepeats : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P (VocalChainEchoRepeats, PingPongWithFilteredPassesAndFeedback042)
+{
+    // A 150 ms tone burst with a 250 ms echo: repeats alternate left, right,
+    // left, right. Each pass through a line band-limits once; only the return
+    // from B into A carries the 0.42 feedback.
+    const auto c = GetParam();
+    const double rate = c.rate;
+    auto p = only (false, false, true, false);
+    p.delay = c.send;
+    p.delaySync = false;
+    p.delayMs = 250.0f;
+    const size_t d = samples (0.25, rate);
+    const size_t length = 5 * d;
+    const auto x = vcrig::burst (c.frequency, 0.2, rate, length, 0, samples (0.15, rate));
+    const auto out = renderMono (p, rate, x);
+
+    const auto level = [&] (const std::vector<float>& y, size_t k)
+    {
+        const size_t from = k * d + samples (0.025, rate);
+        return vctest::toneAmplitude (y, from, from + samples (0.1, rate), c.frequency, rate);
+    };
+    const double dry = level (out.left, 0);
+    const double rep1 = level (out.left, 1), rep2 = level (out.right, 2), rep3 = level (out.left, 3), rep4 = level (out.right, 4);
+    const double pass = echoPassGain (c.frequency, rate);
+    const double hp = vctest::cookbookHighPass (rate, 90.0, 0.707).magnitude (c.frequency, rate);
+
+    EXPECT_NEAR (dry, 0.2 * hp, 0.002) << "the direct sound";
+    EXPECT_NEAR (rep1 / dry, c.send * pass, 0.02 * c.send * pass) << "first repeat, left";
+    EXPECT_NEAR (rep2 / rep1, pass, 0.02 * pass) << "second repeat, right: one more pass";
+    EXPECT_NEAR (rep3 / rep2, 0.42 * pass, 0.02 * 0.42 * pass) << "third repeat, left: fed back at 0.42";
+    EXPECT_NEAR (rep4 / rep3, pass, 0.02 * pass) << "fourth repeat, right";
+    EXPECT_NEAR (rep3 * rep1 / (rep2 * rep2), 0.42, 0.01) << "feedback, whatever the filters";
+
+    // Ping-pong: each repeat is heard on its own side only.
+    EXPECT_LT (level (out.right, 1), 0.01 * rep1);
+    EXPECT_LT (level (out.left, 2), 0.01 * rep2);
+    EXPECT_LT (level (out.right, 3), 0.01 * rep3);
+    EXPECT_LT (level (out.left, 4), 0.01 * rep4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, VocalChainEchoRepeats,
+                          ::testing::Values (EchoCase { 48000.0, 1000.0, 1.0f }, EchoCase { 48000.0, 280.0, 0.6f },
+                                             EchoCase { 48000.0, 3200.0, 1.0f }, EchoCase { 44100.0, 150.0, 1.0f },
+                                             EchoCase { 44100.0, 6000.0, 0.8f }));
+
+// ---------------------------------------------------------------- reverb
+
+namespace
+{
+struct ReverbRuns
+{
+    std::vector<float> mono, echoes, shimmered;
+    vcrig::Stereo wet;   // reverb part of the output: VERB on minus VERB off
+};
+
+// The signals that can reach the reverb, recovered from the engine itself,
+// and what the reverb adds to the output.
+ReverbRuns reverbRuns (ChainParameters p, double rate, const std::vector<float>& x)
+{
+    ReverbRuns r;
+    r.mono = renderMono (only (false, false, false, false), rate, x).left;   // the high-passed input
+
+    auto echoP = only (false, false, true, false);
+    echoP.delay = p.delay;
+    echoP.delaySync = p.delaySync;
+    echoP.delayMs = p.delayMs;
+    const auto echo = renderMono (echoP, rate, x);
+    r.echoes.resize (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        r.echoes[i] = (echo.left[i] - r.mono[i]) + (echo.right[i] - r.mono[i]);
+
+    ShimmerShifter shifter;
+    shifter.prepare (rate);
+    r.shimmered.resize (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        r.shimmered[i] = shifter.process (r.mono[i]);
+
+    p.verbOn = true;
+    const auto on = renderMono (p, rate, x);
+    p.verbOn = false;
+    const auto off = renderMono (p, rate, x);
+    r.wet = { vcrig::difference (on.left, off.left), vcrig::difference (on.right, off.right) };
+    return r;
+}
+
+vcrig::Stereo reverbOf (const std::vector<float>& input, double rate, float decay)
+{
+    FdnReverb reverb;
+    reverb.prepare (rate);
+    reverb.setDecay (decay);
+    vcrig::Stereo out { std::vector<float> (input.size()), std::vector<float> (input.size()) };
+    for (size_t i = 0; i < input.size(); ++i)
+        reverb.process (input[i], out.left[i], out.right[i]);
+    return out;
+}
+
+std::vector<float> scaled (const std::vector<float>& x, float gain)
+{
+    auto y = x;
+    for (auto& v : y)
+        v *= gain;
+    return y;
+}
+} // namespace
+
+struct SendCase
+{
+    double rate;
+    float reverb, delay, shimmer;
+};
+
+class VocalChainReverbSends : public ::testing::TestWithParam<SendCase> {};
+
+TEST_P (VocalChainReverbSends, SignalEchoesAndShimmerReachTheReverbAtTheirLevels)
+{
+    // The reverb is linear, so its part of the output splits into what the
+    // signal, the echoes and the shimmer each put in. Expected: signal at the
+    // reverb send, echoes at a quarter of it, shimmer at 0.9 times its
+    // amount, and the sum heard at 0.9. A very quiet input leaves the duck
+    // out of the picture.
+    const auto c = GetParam();
+    auto p = only (false, false, false, true);
+    p.reverb = c.reverb;
+    p.delay = c.delay;
+    p.shimmer = c.shimmer;
+    p.delaySync = false;
+    p.delayMs = 90.0f;
+    const size_t length = samples (0.8, c.rate);
+    std::vector<float> x (length, 0.0f);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < samples (0.03, c.rate); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = 0.0005f * (static_cast<float> (seed >> 8) / 8388608.0f - 1.0f);
+    }
+    const auto r = reverbRuns (p, c.rate, x);
+
+    const auto fromSignal = reverbOf (scaled (r.mono, c.reverb), c.rate, p.decay);
+    const auto fromEchoes = reverbOf (scaled (r.echoes, 0.25f * c.reverb), c.rate, p.decay);
+    const auto fromShimmer = reverbOf (scaled (r.shimmered, 0.9f * c.shimmer), c.rate, p.decay);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto pick = [channel] (const vcrig::Stereo& s) -> const std::vector<float>& { return channel == 0 ? s.left : s.right; };
+        std::vector<std::vector<float>> basis;
+        std::vector<const char*> names;
+        if (c.reverb > 0.0f)
+        {
+            basis.push_back (pick (fromSignal));
+            names.push_back ("signal");
+        }
+        if (c.reverb > 0.0f && c.delay > 0.0f)
+        {
+            basis.push_back (pick (fromEchoes));
+            names.push_back ("echoes");
+        }
+        if (c.shimmer > 0.0f)
+        {
+            basis.push_back (pick (fromShimmer));
+            names.push_back ("shimmer");
+        }
+        const auto w = vcrig::fitWeights (pick (r.wet), basis, 0, length);
+        for (size_t k = 0; k < w.size(); ++k)
+            EXPECT_NEAR (w[k], 0.9, 0.01) << names[k] << ", channel " << channel;
+
+        // And nothing else: the fit accounts for the whole reverb part.
+        double residual = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            double model = 0.0;
+            for (size_t k = 0; k < w.size(); ++k)
+                model += w[k] * basis[k][i];
+            residual += (pick (r.wet)[i] - model) * (pick (r.wet)[i] - model);
+        }
+        EXPECT_LT (residual, 1e-3 * vcrig::energy (pick (r.wet), 0, length) + 1e-30) << "channel " << channel;
+    }
+    if (c.reverb == 0.0f && c.shimmer == 0.0f)
+    {
+        EXPECT_EQ (vcrig::peakAbs (r.wet.left, 0, length) + vcrig::peakAbs (r.wet.right, 0, length), 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, VocalChainReverbSends,
+                          ::testing::Values (SendCase { 48000.0, 0.35f, 0.28f, 0.25f }, SendCase { 48000.0, 1.0f, 1.0f, 0.0f },
+                                             SendCase { 44100.0, 0.6f, 0.0f, 1.0f }, SendCase { 48000.0, 0.0f, 1.0f, 0.0f }));
+
+class VocalChainReverbPredelay : public ::testing::TestWithParam<double> {};
+
+TEST_P (VocalChainReverbPredelay, FirstReflection35msPlusTheShortestLine)
+{
+    // Left hears line 0 first (1117 samples at 48 kHz), right line 1 (1307).
+    const double rate = GetParam();
+    auto p = only (false, false, false, true);
+    p.reverb = 1.0f;
+    p.shimmer = 0.0f;
+    p.delay = 0.0f;
+    std::vector<float> x (samples (0.15, rate), 0.0f);
+    x[0] = 0.05f;
+    const auto r = reverbRuns (p, rate, x);
+
+    const auto first = [] (const std::vector<float>& y)
+    {
+        for (size_t i = 0; i < y.size(); ++i)
+            if (std::abs (y[i]) > 1e-12f)
+                return static_cast<double> (i);
+        return -1.0;
+    };
+    const double predelay = std::floor (static_cast<double> (static_cast<float> (0.035 * rate))) - 1.0;
+    EXPECT_NEAR (first (r.wet.left), predelay + std::round (1117.0 * rate / 48000.0) + 3.0, 1.0);
+    EXPECT_NEAR (first (r.wet.right), predelay + std::round (1307.0 * rate / 48000.0) + 3.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, VocalChainReverbPredelay, ::testing::Values (44100.0, 48000.0));
+
+struct DecayCase
+{
+    double rate;
+    float decay;
+};
+
+class VocalChainReverbDecay : public ::testing::TestWithParam<DecayCase> {};
+
+TEST_P (VocalChainReverbDecay, TailFallsSixtyDecibelsInTheDecayTime)
+{
+    const auto c = GetParam();
+    auto p = only (false, false, false, true);
+    p.reverb = 1.0f;
+    p.shimmer = 0.0f;
+    p.delay = 0.0f;
+    p.decay = c.decay;
+    std::vector<float> x (samples (0.3 + 1.2 * c.decay, c.rate), 0.0f);
+    x[0] = 0.05f;
+    auto out = renderMono (p, c.rate, x);
+
+    // Measured around 300 Hz, where the lines' 5.2 kHz damping takes next to
+    // nothing and the decay is the network's own.
+    for (auto* y : { &out.left, &out.right })
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            vctest::ReferenceBiquad band { vctest::cookbookBandPass (c.rate, 300.0, 2.0) };
+            for (auto& v : *y)
+                v = static_cast<float> (band.process (v));
+        }
+    EXPECT_NEAR (vcrig::rt60 (out.left, out.right, samples (0.1, c.rate), c.rate), c.decay, 0.06 * c.decay) << "decay " << c.decay;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, VocalChainReverbDecay,
+                          ::testing::Values (DecayCase { 48000.0, 0.8f }, DecayCase { 48000.0, 2.8f },
+                                             DecayCase { 44100.0, 1.4f }, DecayCase { 44100.0, 4.5f }));
+
+// ---------------------------------------------------------------- duck
+
+namespace
+{
+// A steady tone at half the sample rate: constant magnitude through the
+// high-pass, so the duck's envelope settles on its amplitude.
+std::vector<float> keeper (size_t length, size_t end, float amplitude)
+{
+    std::vector<float> x (length, 0.0f);
+    for (size_t i = 0; i < end; ++i)
+        x[i] = (i % 2 == 0) ? amplitude : -amplitude;
+    return x;
+}
+
+vcrig::Stereo wetPart (const ChainParameters& base, double rate, const std::vector<float>& x)
+{
+    auto p = base;
+    p.verbOn = true;
+    const auto on = renderMono (p, rate, x);
+    p.verbOn = false;
+    const auto off = renderMono (p, rate, x);
+    return { vcrig::difference (on.left, off.left), vcrig::difference (on.right, off.right) };
+}
+
+// How loud the reverb of a quiet pulse at `at` is heard while a keeper
+// signal runs until `keeperEnd`, against the pulse heard alone: the reverb is
+// linear, so the keeper's own reverb is taken out by a run without the pulse.
+std::vector<double> duckedGain (double rate, size_t length, size_t at, size_t keeperEnd, float keeperLevel,
+                                size_t window, size_t windows)
+{
+    auto p = only (false, false, false, true);
+    p.reverb = 1.0f;
+    p.shimmer = 0.0f;
+    p.delay = 0.0f;
+    const auto k = keeper (length, keeperEnd, keeperLevel);
+    auto kx = k;
+    kx[at] += 0.01f;
+    std::vector<float> x (length, 0.0f);
+    x[at] = 0.01f;
+
+    const auto alone = wetPart (p, rate, x);
+    const auto withKeeper = wetPart (p, rate, kx);
+    const auto keeperOnly = wetPart (p, rate, k);
+    const auto pulseUnderKeeper = vcrig::difference (withKeeper.left, keeperOnly.left);
+
+    std::vector<double> gains;
+    const size_t start = at + samples (0.06, rate);   // past the predelay and first lines
+    for (size_t w = 0; w < windows; ++w)
+    {
+        double xy = 0.0, xx = 0.0;
+        for (size_t i = start + w * window; i < start + (w + 1) * window; ++i)
+        {
+            xy += static_cast<double> (pulseUnderKeeper[i]) * alone.left[i];
+            xx += static_cast<double> (alone.left[i]) * alone.left[i];
+        }
+        gains.push_back (xy / xx);
+    }
+    return gains;
+}
+} // namespace
+
+class VocalChainDuck : public ::testing::TestWithParam<double> {};
+
+TEST_P (VocalChainDuck, InputHalvesTheReverbWhileItLasts)
+{
+    // Any input above 1/6 ducks fully: the reverb is heard at half level.
+    const double rate = GetParam();
+    const size_t length = samples (1.0, rate);
+    const auto gains = duckedGain (rate, length, samples (0.2, rate), length, 0.3f, samples (0.05, rate), 10);
+    for (size_t w = 0; w < gains.size(); ++w)
+        EXPECT_NEAR (gains[w], 0.5, 0.01) << "window " << w;
+
+    // A keeper at 0.1 ducks by 6 * 0.1 of the way: the reverb at 0.7.
+    const auto partial = duckedGain (rate, length, samples (0.2, rate), length, 0.1f, samples (0.05, rate), 10);
+    for (size_t w = 0; w < partial.size(); ++w)
+        EXPECT_NEAR (partial[w], 0.7, 0.01) << "window " << w;
+}
+
+TEST_P (VocalChainDuck, RecoversWithA220msReleaseAfterTheInputStops)
+{
+    // The keeper (0.3) stops when the pulse arrives; its envelope then falls
+    // as 0.3 * exp(-t / 220 ms) and the duck as six times that, capped at 1.
+    const double rate = GetParam();
+    const size_t at = samples (0.3, rate);
+    const size_t window = samples (0.02, rate);
+    const auto gains = duckedGain (rate, samples (1.4, rate), at, at, 0.3f, window, 45);
+    for (size_t w = 0; w < gains.size(); ++w)
+    {
+        const double t = 0.06 + (static_cast<double> (w) + 0.5) * 0.02;
+        const double duck = std::min (6.0 * 0.3 * std::exp (-t / 0.22), 1.0);
+        EXPECT_NEAR (gains[w], 1.0 - 0.5 * duck, 0.02) << "at " << t << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, VocalChainDuck, ::testing::Values (44100.0, 48000.0));
+
+// ---------------------------------------------------------------- shimmer
+
+namespace
+{
+// Energy near f (two band-passes of Q 4): the grains' restarts spread a
+// tone into sidebands 22 Hz apart, so a single bin would miss much of it.
+double bandEnergy (const std::vector<float>& y, size_t from, size_t to, double f, double rate)
+{
+    vctest::ReferenceBiquad first { vctest::cookbookBandPass (rate, f, 4.0) };
+    vctest::ReferenceBiquad second = first;
+    double e = 0.0;
+    for (size_t i = 0; i < to; ++i)
+    {
+        const double v = second.process (first.process (y[i]));
+        if (i >= from)
+            e += v * v;
+    }
+    return e / static_cast<double> (to - from);
+}
+} // namespace
+
+class VocalChainShimmer : public ::testing::TestWithParam<double> {};
+
+TEST_P (VocalChainShimmer, A440InputRingsAt880InTheReverb)
+{
+    // With the reverb send at 0 only the shimmer feeds the reverb: what the
+    // reverb adds is the octave above the input.
+    const double rate = GetParam();
+    auto p = only (false, false, false, true);
+    p.reverb = 0.0f;
+    p.delay = 0.0f;
+    p.shimmer = 1.0f;
+    const size_t length = samples (1.5, rate);
+    const auto x = vctest::sine (440.0, 0.1, rate, length);
+    const auto wet = wetPart (p, rate, x);
+    const size_t from = samples (0.5, rate), to = length;
+    for (const auto* y : { &wet.left, &wet.right })
+    {
+        const double octave = bandEnergy (*y, from, to, 880.0, rate);
+        EXPECT_GT (octave, 20.0 * bandEnergy (*y, from, to, 440.0, rate));
+        EXPECT_GT (octave, 20.0 * bandEnergy (*y, from, to, 1320.0, rate));
+        EXPECT_GT (octave, 20.0 * bandEnergy (*y, from, to, 660.0, rate));
+    }
+
+    p.shimmer = 0.0f;
+    const auto none = wetPart (p, rate, x);
+    EXPECT_EQ (vcrig::peakAbs (none.left, 0, length) + vcrig::peakAbs (none.right, 0, length), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, VocalChainShimmer, ::testing::Values (44100.0, 48000.0));
+
+TEST (ShimmerShifter, A440SineComesOutAtOctaveAbove)
+{
+    ShimmerShifter s;
+    s.prepare (44100.0);
+    const auto in = vctest::sine (440.0, 0.5, 44100.0, 44100);
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = s.process (in[i]);
+    const double octave = bandEnergy (out, 11025, 44100, 880.0, 44100.0);
+    EXPECT_GT (octave, 0.01);
+    EXPECT_GT (octave, 100.0 * bandEnergy (out, 11025, 44100, 440.0, 44100.0));
+}
