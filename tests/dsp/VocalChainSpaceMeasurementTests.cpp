@@ -231,6 +231,49 @@ INSTANTIATE_TEST_SUITE_P (Cases, VocalChainEchoRepeats,
                                              EchoCase { 48000.0, 3200.0, 1.0f }, EchoCase { 44100.0, 150.0, 1.0f },
                                              EchoCase { 44100.0, 6000.0, 0.8f }));
 
+TEST (VocalChainEchoTime, GlidesToANewTimeWithA150msConstant)
+{
+    // The free time moves from 200 ms to 300 ms at a block boundary. A pulse
+    // sent afterwards comes back when the gliding delay has caught up with
+    // its age: delay(n) = 300 ms - 100 ms * exp(-(n - change) / 150 ms).
+    const double rate = 48000.0;
+    auto p = only (false, false, true, false);
+    p.delay = 1.0f;
+    p.delaySync = false;
+    p.delayMs = 200.0f;
+    auto later = p;
+    later.delayMs = 300.0f;
+    const size_t change = 256 * 40;
+    const double k = 1.0 - std::exp (-1.0 / (0.15 * rate));
+    // Where the repeat of a pulse sent at `sent` is found, with the time
+    // changed at `changeAt`.
+    const auto repeatOf = [&] (size_t sent, size_t changeAt)
+    {
+        vctest::FlushDenormals ftz;
+        auto engine = vcrig::makeEngine (p, rate);
+        std::vector<float> left (sent + samples (0.4, rate) + 64, 0.0f), right = left;
+        left[sent] = right[sent] = 0.5f;
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            engine->setParameters (start >= changeAt ? later : p);
+            engine->process (left.data() + start, right.data() + start, static_cast<int> (std::min<size_t> (256, left.size() - start)), 120.0);
+        }
+        return vcrig::findTap (left, sent + samples (0.15, rate), sent + samples (0.35, rate)).position;
+    };
+    // The echo filters and the latency place a repeat a fixed distance after
+    // the delay; measured with the time already at 300 ms from the start.
+    const double offset = repeatOf (change, 0) - (static_cast<double> (change) + 0.3 * rate);
+
+    for (const double sentAfter : { 0.0, 0.05, 0.15, 0.4 })
+    {
+        const size_t sent = change + samples (sentAfter, rate);
+        const auto delayAt = [&] (double n)
+        { return 0.3 * rate - 0.1 * rate * std::pow (1.0 - k, n - static_cast<double> (change) + 1.0); };
+        const double expected = tapPosition (sent, delayAt) + 1.0 + offset;
+        EXPECT_NEAR (repeatOf (sent, change), expected, 0.5) << "pulse " << sentAfter << " s after the change";
+    }
+}
+
 // ---------------------------------------------------------------- reverb
 
 namespace
@@ -408,8 +451,11 @@ struct DecayCase
 
 class VocalChainReverbDecay : public ::testing::TestWithParam<DecayCase> {};
 
-TEST_P (VocalChainReverbDecay, TailFallsSixtyDecibelsInTheDecayTime)
+TEST_P (VocalChainReverbDecay, TailFallsSixtyDecibelsInTheDecayTimeAndDarkens)
 {
+    // Around 300 Hz the lines' 5.2 kHz damping takes next to nothing and the
+    // tail falls 60 dB in the decay time. Around 1 kHz every trip through a
+    // line also loses the damping's attenuation there, so the tail is shorter.
     const auto c = GetParam();
     auto p = only (false, false, false, true);
     p.reverb = 1.0f;
@@ -418,23 +464,67 @@ TEST_P (VocalChainReverbDecay, TailFallsSixtyDecibelsInTheDecayTime)
     p.decay = c.decay;
     std::vector<float> x (samples (0.3 + 1.2 * c.decay, c.rate), 0.0f);
     x[0] = 0.05f;
-    auto out = renderMono (p, c.rate, x);
+    const auto out = renderMono (p, c.rate, x);
 
-    // Measured around 300 Hz, where the lines' 5.2 kHz damping takes next to
-    // nothing and the decay is the network's own.
-    for (auto* y : { &out.left, &out.right })
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            vctest::ReferenceBiquad band { vctest::cookbookBandPass (c.rate, 300.0, 2.0) };
-            for (auto& v : *y)
-                v = static_cast<float> (band.process (v));
-        }
-    EXPECT_NEAR (vcrig::rt60 (out.left, out.right, samples (0.1, c.rate), c.rate), c.decay, 0.06 * c.decay) << "decay " << c.decay;
+    // Trips per second through a line of the network, averaged over the eight.
+    double tripsPerSecond = 0.0;
+    for (const double base : { 1117.0, 1307.0, 1523.0, 1789.0, 2053.0, 2297.0, 2593.0, 2927.0 })
+        tripsPerSecond += c.rate / (std::round (base * c.rate / 48000.0) + 4.0) / 8.0;
+    const double damping = 1.0 - std::exp (-2.0 * vctest::pi * 5200.0 / c.rate);
+
+    for (const double f : { 300.0, 1000.0 })
+    {
+        auto band = out;
+        for (auto* y : { &band.left, &band.right })
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                vctest::ReferenceBiquad filter { vctest::cookbookBandPass (c.rate, f, 2.0) };
+                for (auto& v : *y)
+                    v = static_cast<float> (filter.process (v));
+            }
+        const auto z = std::polar (1.0, -2.0 * vctest::pi * f / c.rate);
+        const double lossPerTripDb = -vctest::toDb (std::abs (damping / (1.0 - (1.0 - damping) * z)));
+        const double expected = 60.0 / (60.0 / c.decay + lossPerTripDb * tripsPerSecond);
+        EXPECT_NEAR (vcrig::rt60 (band.left, band.right, samples (0.1, c.rate), c.rate), expected, 0.05 * expected)
+            << "decay " << c.decay << " at " << f << " Hz";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, VocalChainReverbDecay,
                           ::testing::Values (DecayCase { 48000.0, 0.8f }, DecayCase { 48000.0, 2.8f },
                                              DecayCase { 44100.0, 1.4f }, DecayCase { 44100.0, 4.5f }));
+
+class FdnReverbFirstReflection : public ::testing::TestWithParam<double> {};
+
+TEST_P (FdnReverbFirstReflection, IsTheDiffusedPulseThroughOneLineAndTheBandLimits)
+{
+    // The first sound out of each side is the pulse after the predelay, the
+    // direct path of the four 0.6 diffusers ((-0.6)^4), a quarter into the
+    // line, half at the output sum and the first step of the 250 Hz
+    // high-pass and the 9 kHz low-pass. A fractional predelay splits it.
+    const double rate = GetParam();
+    FdnReverb reverb;
+    reverb.prepare (rate);
+    std::vector<float> left (8000), right (8000);
+    for (size_t i = 0; i < left.size(); ++i)
+        reverb.process (i == 0 ? 1.0f : 0.0f, left[i], right[i]);
+
+    const double predelay = static_cast<double> (static_cast<float> (0.035 * rate));
+    const double split = 1.0 - (predelay - std::floor (predelay));
+    const double highPassStep = std::exp (-2.0 * vctest::pi * 250.0 / rate);
+    const double lowPassStep = 1.0 - std::exp (-2.0 * vctest::pi * 9000.0 / rate);
+    const double expected = split * std::pow (0.6, 4.0) * 0.25 * 0.5 * highPassStep * lowPassStep;
+    for (const auto* y : { &left, &right })
+    {
+        size_t first = 0;
+        while (first < y->size() && (*y)[first] == 0.0f)
+            ++first;
+        ASSERT_LT (first, y->size());
+        EXPECT_NEAR ((*y)[first], expected, expected * 1e-3) << (y == &left ? "left" : "right");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, FdnReverbFirstReflection, ::testing::Values (44100.0, 48000.0, 96000.0));
 
 // ---------------------------------------------------------------- duck
 
@@ -442,10 +532,10 @@ namespace
 {
 // A steady tone at half the sample rate: constant magnitude through the
 // high-pass, so the duck's envelope settles on its amplitude.
-std::vector<float> keeper (size_t length, size_t end, float amplitude)
+std::vector<float> keeper (size_t length, size_t end, float amplitude, size_t begin = 0)
 {
     std::vector<float> x (length, 0.0f);
-    for (size_t i = 0; i < end; ++i)
+    for (size_t i = begin; i < end; ++i)
         x[i] = (i % 2 == 0) ? amplitude : -amplitude;
     return x;
 }
@@ -530,6 +620,41 @@ TEST_P (VocalChainDuck, RecoversWithA220msReleaseAfterTheInputStops)
     }
 }
 
+TEST_P (VocalChainDuck, DucksWithinMillisecondsOfTheInput)
+{
+    // A pulse's reverb is ringing when a keeper at 0.3 starts: the envelope
+    // rises as 0.3 * (1 - exp(-t / 3 ms)), the duck as six times that, so the
+    // reverb is fully halved after 2.4 ms. Sample by sample, where the pulse's
+    // reverb is not near a zero crossing.
+    const double rate = GetParam();
+    auto p = only (false, false, false, true);
+    p.reverb = 1.0f;
+    p.shimmer = 0.0f;
+    p.delay = 0.0f;
+    const size_t length = samples (0.3, rate), start = samples (0.2, rate);
+    const auto k = keeper (length, length, 0.3f, start);
+    std::vector<float> x (length, 0.0f);
+    x[0] = 0.01f;
+    auto kx = k;
+    kx[0] += 0.01f;
+    const auto alone = wetPart (p, rate, x);
+    const auto keeperOnly = wetPart (p, rate, k);
+    const auto both = wetPart (p, rate, kx);
+
+    int checked = 0;
+    for (size_t i = start; i < start + samples (0.006, rate); ++i)
+    {
+        const double reference = alone.left[i];
+        if (std::abs (reference) < 1e-5)
+            continue;
+        const double t = static_cast<double> (i - start + 1) / rate;
+        const double duck = std::min (6.0 * 0.3 * (1.0 - std::exp (-t / 0.003)), 1.0);
+        EXPECT_NEAR ((both.left[i] - keeperOnly.left[i]) / reference, 1.0 - 0.5 * duck, 0.03) << "at " << t * 1000.0 << " ms";
+        ++checked;
+    }
+    EXPECT_GT (checked, 50);
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, VocalChainDuck, ::testing::Values (44100.0, 48000.0));
 
 // ---------------------------------------------------------------- shimmer
@@ -582,6 +707,36 @@ TEST_P (VocalChainShimmer, A440InputRingsAt880InTheReverb)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, VocalChainShimmer, ::testing::Values (44100.0, 48000.0));
+
+class ShimmerBand : public ::testing::TestWithParam<double> {};
+
+TEST_P (ShimmerBand, OctaveComesOutWholeThroughThe700HzTo9kHzBand)
+{
+    // Input frequencies whose period fits a whole number of times into half
+    // of the 45 ms grain: both grains read the octave in phase and their
+    // windows sum to one, so the octave leaves at the input's level times the
+    // one-pole 700 Hz high-pass and 9 kHz low-pass.
+    const double f = GetParam();
+    const double rate = 48000.0;
+    ShimmerShifter s;
+    s.prepare (rate);
+    const auto in = vctest::sine (f, 0.5, rate, 48000);
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        out[i] = s.process (in[i]);
+
+    const auto z = std::polar (1.0, -2.0 * vctest::pi * 2.0 * f / rate);
+    const auto lowPass = [&] (double fc)
+    {
+        const double c = 1.0 - std::exp (-2.0 * vctest::pi * fc / rate);
+        return c / (1.0 - (1.0 - c) * z);
+    };
+    const double expected = 0.5 * std::abs ((1.0 - lowPass (700.0)) * lowPass (9000.0));
+    EXPECT_NEAR (vctest::toneAmplitude (out, 12000, 48000, 2.0 * f, rate), expected, 0.02 * expected) << f << " Hz in";
+}
+
+// 1080 samples of half grain: 9, 20, 45 and 90 periods.
+INSTANTIATE_TEST_SUITE_P (Frequencies, ShimmerBand, ::testing::Values (400.0, 48000.0 / 54.0, 2000.0, 4000.0));
 
 TEST (ShimmerShifter, A440SineComesOutAtOctaveAbove)
 {

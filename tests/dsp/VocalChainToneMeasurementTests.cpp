@@ -189,6 +189,76 @@ TEST_P (VocalChainDeEsser, Pulls7kHzDownAgainst1kHz)
     EXPECT_NEAR (at7k - at1k, vctest::toDb (std::pow (0.4, 0.7)), 0.25);
 }
 
+namespace
+{
+// Level of the 7 kHz component of the left output over 2 ms windows.
+std::vector<double> sibilanceLevels (const ChainParameters& p, double rate, const std::vector<float>& x, size_t from, size_t windows)
+{
+    const auto out = vcrig::renderMono (p, rate, x);
+    std::vector<double> levels;
+    const size_t w = samples (0.002, rate);
+    for (size_t k = 0; k < windows; ++k)
+        levels.push_back (vctest::toneAmplitude (out.left, from + k * w, from + (k + 1) * w, 7000.0, rate));
+    return levels;
+}
+
+// First window whose level is within `fraction` of the way from `start` to `end` (in dB).
+double timeToReach (const std::vector<double>& levels, double start, double end, double fraction, double windowSeconds)
+{
+    for (size_t k = 0; k < levels.size(); ++k)
+        if (std::abs (vctest::toDb (levels[k] / start)) >= fraction * std::abs (vctest::toDb (end / start)))
+            return (static_cast<double> (k) + 0.5) * windowSeconds;
+    return 1e9;
+}
+} // namespace
+
+TEST_P (VocalChainDeEsser, StartsAsTheFullBandLevelFallsAway)
+{
+    // A quiet 7 kHz tone under a loud 500 Hz one: the band is far below 0.4 of
+    // the full level, nothing is reduced. When the 500 Hz stops, the full-band
+    // envelope falls with its 80 ms release toward the 7 kHz level and the
+    // reduction sets in: half of its final -5.6 dB once 0.4 * full / band has
+    // come down to 0.63. Were the envelope falling toward the tone's peak,
+    // that would take 80 ms * ln (10 / 0.58) = 228 ms; it falls toward the
+    // tone's instantaneous magnitude, so a little sooner.
+    const double rate = GetParam();
+    const auto p = toneOnly (0.0f);
+    const size_t length = samples (1.0, rate), stop = samples (0.3, rate);
+    auto x = vctest::sine (7000.0, 0.01, rate, length);
+    const auto loud = vcrig::burst (500.0, 0.1, rate, length, 0, stop);
+    for (size_t i = 0; i < length; ++i)
+        x[i] += loud[i];
+    const auto levels = sibilanceLevels (p, rate, x, stop, 300);
+    const double before = vctest::toneAmplitude (vcrig::renderMono (p, rate, x).left, stop - samples (0.1, rate), stop, 7000.0, rate);
+    const double after = levels.back();
+    EXPECT_NEAR (vctest::toDb (after / before), vctest::toDb (std::pow (0.4, 0.7)), 0.3);
+    const double halfway = timeToReach (levels, before, after, 0.5, 0.002);
+    EXPECT_GT (halfway, 0.16);
+    EXPECT_LT (halfway, 0.080 * std::log (10.0 / 0.58) + 0.005);
+}
+
+TEST_P (VocalChainDeEsser, LetsGoWithinMillisecondsWhenTheSibilanceDrops)
+{
+    // A loud 7 kHz tone with a 1 kHz one is reduced; when it drops to a fifth,
+    // the band envelope falls with its 25 ms release and the reduction is
+    // gone within about 9 ms (the full-band envelope, 80 ms, holds on).
+    const double rate = GetParam();
+    const auto p = toneOnly (0.0f);
+    const size_t length = samples (0.5, rate), drop = samples (0.3, rate);
+    auto x = vctest::sine (1000.0, 0.1, rate, length);
+    const auto hiss = vctest::sine (7000.0, 1.0, rate, length);
+    for (size_t i = 0; i < length; ++i)
+        x[i] += hiss[i] * (i < drop ? 0.1f : 0.02f);
+    const auto levels = sibilanceLevels (p, rate, x, drop, 50);
+    // Unreduced level of the quiet 7 kHz: the same tone with no de-essing
+    // history, long after the drop.
+    const double settled = levels.back();
+    size_t k = 0;
+    while (k < levels.size() && vctest::toDb (settled / levels[k]) > 0.5)
+        ++k;
+    EXPECT_NEAR ((static_cast<double> (k) + 0.5) * 2.0, 9.0, 4.0) << "ms until the reduction is under 0.5 dB";
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, VocalChainDeEsser, ::testing::Values (44100.0, 48000.0));
 
 struct EqCase
@@ -330,6 +400,73 @@ TEST_P (VocalChainSaturation, DriveCurveBiasAndDcBlocker)
 INSTANTIATE_TEST_SUITE_P (Drives, VocalChainSaturation,
                           ::testing::Values (DriveCase { 48000.0, 1.0f }, DriveCase { 44100.0, 0.45f },
                                              DriveCase { 48000.0, 0.0f }));
+
+// ---------------------------------------------------------------- smoothing
+
+struct GlideCase
+{
+    const char* name;
+    double rate;
+    ChainParameters before, after;
+    bool dcInput;   // measure a DC level instead of a tone
+
+    friend void PrintTo (const GlideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+ChainParameters glideParameters (bool tone, float output, float mix)
+{
+    auto p = toneOnly (0.0f);
+    p.toneOn = tone;
+    p.output = output;
+    p.mix = mix;
+    return p;
+}
+
+class VocalChainGlide : public ::testing::TestWithParam<GlideCase> {};
+
+TEST_P (VocalChainGlide, ChangesReachTheSound63PercentIn20ms)
+{
+    // A control changed at a block boundary over a steady quiet signal: the
+    // output level moves 63 % of the way to its new value in 20 ms.
+    const auto c = GetParam();
+    const double rate = c.rate;
+    const double f = rate / 48.0;
+    const size_t length = samples (0.4, rate), on = 256 * static_cast<size_t> (std::ceil (0.2 * rate / 256.0));
+    auto x = vctest::sine (f, 0.01, rate, length);
+    if (c.dcInput)
+        for (auto& v : x)
+            v = 0.01f;
+
+    vctest::FlushDenormals ftz;
+    auto engine = vcrig::makeEngine (c.before, rate);
+    const auto latency = static_cast<size_t> (engine->limiter.lookahead);
+    auto left = x, right = x;
+    left.resize (length + latency, 0.0f);
+    right.resize (length + latency, 0.0f);
+    for (size_t start = 0; start < left.size(); start += 256)
+    {
+        engine->setParameters (start >= on ? c.after : c.before);
+        engine->process (left.data() + start, right.data() + start, static_cast<int> (std::min<size_t> (256, left.size() - start)), 120.0);
+    }
+    left.erase (left.begin(), left.begin() + static_cast<std::ptrdiff_t> (latency));
+
+    const auto level = [&] (size_t centre)
+    { return c.dcInput ? vcrig::mean (left, centre - 24, centre + 24) : vctest::toneAmplitude (left, centre - 24, centre + 24, f, rate); };
+    const double before = level (on - 48 * 10), after = level (length - 48 * 2);
+    ASSERT_GT (std::abs (after - before), 0.1 * std::max (std::abs (before), std::abs (after)));
+    size_t n = on;
+    while (n < length - 24 && std::abs (level (n) - before) < std::abs (after - before) * (1.0 - std::exp (-1.0)))
+        ++n;
+    EXPECT_NEAR (static_cast<double> (n - on) / rate * 1000.0, 20.0, 1.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Controls, VocalChainGlide,
+    ::testing::Values (GlideCase { "toneOn44k", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f), false },
+                       GlideCase { "toneOn48k", 48000.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f), false },
+                       GlideCase { "output", 48000.0, glideParameters (false, -12.0f, 1.0f), glideParameters (false, 0.0f, 1.0f), false },
+                       GlideCase { "mix", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (false, 0.0f, 0.0f), true }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---------------------------------------------------------------- dry/wet
 
