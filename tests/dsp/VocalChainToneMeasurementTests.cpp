@@ -408,7 +408,10 @@ struct GlideCase
     const char* name;
     double rate;
     ChainParameters before, after;
-    bool dcInput;   // measure a DC level instead of a tone
+    bool dcInput = false;       // measure a DC level instead of a tone
+    bool onlyTheChange = false; // measure what the change adds: subtract a run that stays at `before`
+    double lagMs = 0.0;         // the change is heard this much later (an echo's delay)
+    double expectedMs = 20.0;   // when the level is 63 % of the way there
 
     friend void PrintTo (const GlideCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -422,6 +425,47 @@ ChainParameters glideParameters (bool tone, float output, float mix)
     return p;
 }
 
+ChainParameters widthParameters (float width)
+{
+    auto p = only (false, true, false, false);
+    p.width = width;
+    return p;
+}
+
+ChainParameters echoSendParameters (float send)
+{
+    auto p = only (false, false, true, false);
+    p.delay = send;
+    p.delaySync = false;
+    p.delayMs = 500.0f;
+    return p;
+}
+
+ChainParameters driveParameters (float drive)
+{
+    auto p = toneOnly (0.0f);
+    p.drive = drive;
+    return p;
+}
+
+// Drive 0 to 1 gliding with 20 ms: a quiet tone's gain follows the curve's
+// slope at the origin, k * sech^2 (bias) * 0.5 / tanh (0.5 k), which is not
+// linear in the drive; the time its level is 63 % of the way there.
+double driveGlideMs()
+{
+    const auto slope = [] (double d)
+    {
+        const double k = 1.0 + 4.0 * d;
+        const double sech = 1.0 / std::cosh (0.08 * d);
+        return k * sech * sech * 0.5 / std::tanh (0.5 * k);
+    };
+    const double goal = slope (0.0) + (slope (1.0) - slope (0.0)) * (1.0 - std::exp (-1.0));
+    double d = 0.0;
+    while (slope (d) < goal)
+        d += 1e-5;
+    return -20.0 * std::log (1.0 - d);
+}
+
 class VocalChainGlide : public ::testing::TestWithParam<GlideCase> {};
 
 TEST_P (VocalChainGlide, ChangesReachTheSound63PercentIn20ms)
@@ -431,24 +475,32 @@ TEST_P (VocalChainGlide, ChangesReachTheSound63PercentIn20ms)
     const auto c = GetParam();
     const double rate = c.rate;
     const double f = rate / 48.0;
-    const size_t length = samples (0.4, rate), on = 256 * static_cast<size_t> (std::ceil (0.2 * rate / 256.0));
+    const size_t on = 256 * static_cast<size_t> (std::ceil (0.2 * rate / 256.0));
+    const size_t length = on + samples ((c.lagMs + 300.0) * 0.001, rate);
     auto x = vctest::sine (f, 0.01, rate, length);
     if (c.dcInput)
         for (auto& v : x)
             v = 0.01f;
 
-    vctest::FlushDenormals ftz;
-    auto engine = vcrig::makeEngine (c.before, rate);
-    const auto latency = static_cast<size_t> (engine->limiter.lookahead);
-    auto left = x, right = x;
-    left.resize (length + latency, 0.0f);
-    right.resize (length + latency, 0.0f);
-    for (size_t start = 0; start < left.size(); start += 256)
+    const auto run = [&] (bool change)
     {
-        engine->setParameters (start >= on ? c.after : c.before);
-        engine->process (left.data() + start, right.data() + start, static_cast<int> (std::min<size_t> (256, left.size() - start)), 120.0);
-    }
-    left.erase (left.begin(), left.begin() + static_cast<std::ptrdiff_t> (latency));
+        vctest::FlushDenormals ftz;
+        auto engine = vcrig::makeEngine (c.before, rate);
+        const auto latency = static_cast<size_t> (engine->limiter.lookahead);
+        auto left = x, right = x;
+        left.resize (length + latency, 0.0f);
+        right.resize (length + latency, 0.0f);
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            engine->setParameters (change && start >= on ? c.after : c.before);
+            engine->process (left.data() + start, right.data() + start, static_cast<int> (std::min<size_t> (256, left.size() - start)), 120.0);
+        }
+        left.erase (left.begin(), left.begin() + static_cast<std::ptrdiff_t> (latency));
+        return left;
+    };
+    auto left = run (true);
+    if (c.onlyTheChange)
+        left = vcrig::difference (left, run (false));
 
     const auto level = [&] (size_t centre)
     { return c.dcInput ? vcrig::mean (left, centre - 24, centre + 24) : vctest::toneAmplitude (left, centre - 24, centre + 24, f, rate); };
@@ -457,15 +509,18 @@ TEST_P (VocalChainGlide, ChangesReachTheSound63PercentIn20ms)
     size_t n = on;
     while (n < length - 24 && std::abs (level (n) - before) < std::abs (after - before) * (1.0 - std::exp (-1.0)))
         ++n;
-    EXPECT_NEAR (static_cast<double> (n - on) / rate * 1000.0, 20.0, 1.0) << c.name;
+    EXPECT_NEAR (static_cast<double> (n - on) / rate * 1000.0, c.expectedMs + c.lagMs, 1.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Controls, VocalChainGlide,
-    ::testing::Values (GlideCase { "toneOn44k", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f), false },
-                       GlideCase { "toneOn48k", 48000.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f), false },
-                       GlideCase { "output", 48000.0, glideParameters (false, -12.0f, 1.0f), glideParameters (false, 0.0f, 1.0f), false },
-                       GlideCase { "mix", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (false, 0.0f, 0.0f), true }),
+    ::testing::Values (GlideCase { "toneOn44k", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f) },
+                       GlideCase { "toneOn48k", 48000.0, glideParameters (false, 0.0f, 1.0f), glideParameters (true, 0.0f, 1.0f) },
+                       GlideCase { "output", 48000.0, glideParameters (false, -12.0f, 1.0f), glideParameters (false, 0.0f, 1.0f) },
+                       GlideCase { "mix", 44100.0, glideParameters (false, 0.0f, 1.0f), glideParameters (false, 0.0f, 0.0f), true },
+                       GlideCase { "width", 48000.0, widthParameters (0.0f), widthParameters (1.0f), false, true },
+                       GlideCase { "echoSend", 48000.0, echoSendParameters (0.0f), echoSendParameters (1.0f), false, true, 500.0 },
+                       GlideCase { "drive", 44100.0, driveParameters (0.0f), driveParameters (1.0f), false, false, 0.0, driveGlideMs() }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---------------------------------------------------------------- dry/wet
