@@ -49,6 +49,7 @@ struct DoublerCase
 {
     double rate;
     float width;
+    bool leftOnly = false;   // input in the left channel only: the doubler takes the mono sum
 };
 
 class VocalChainDoubler : public ::testing::TestWithParam<DoublerCase> {};
@@ -65,7 +66,8 @@ TEST_P (VocalChainDoubler, LeftTapNear17msRightTapNear24msSweeping)
     p.width = c.width;
     const size_t spacing = samples (0.1, rate);
     const auto x = pulses (samples (6.6, rate), spacing, 0.5f);
-    const auto out = renderMono (p, rate, x);
+    const auto out = render (p, rate, x, c.leftOnly ? std::vector<float> (x.size(), 0.0f) : x);
+    const double tapGain = 0.55 * c.width * (c.leftOnly ? 0.5 : 1.0);
 
     const double stepL = twoPiF * 0.31 / rate, stepR = twoPiF * 0.23 / rate;
     const auto leftDelay = [&] (double n) { return (std::sin ((n + 1.0) * stepL) * 0.0012 + 0.017) * rate; };
@@ -83,8 +85,8 @@ TEST_P (VocalChainDoubler, LeftTapNear17msRightTapNear24msSweeping)
         ASSERT_NEAR (leftTap.position, tapPosition (n0, leftDelay), 0.3) << "left, pulse at " << n0;
         ASSERT_NEAR (rightTap.position, tapPosition (n0, rightDelay), 0.3) << "right, pulse at " << n0;
         // The 90 Hz high-pass's small tail shifts the pair sums by about 1 %.
-        ASSERT_NEAR (leftTap.gain / direct.gain, 0.55 * c.width, 0.03 * 0.55 * c.width) << "left, pulse at " << n0;
-        ASSERT_NEAR (rightTap.gain / direct.gain, 0.55 * c.width, 0.03 * 0.55 * c.width) << "right, pulse at " << n0;
+        ASSERT_NEAR (leftTap.gain / direct.gain, tapGain, 0.03 * tapGain) << "left, pulse at " << n0;
+        ASSERT_NEAR (rightTap.gain / direct.gain, tapGain, 0.03 * tapGain) << "right, pulse at " << n0;
         ASSERT_LT (leftElsewhere, 0.02 * direct.gain) << "right tap heard left, pulse at " << n0;
         ASSERT_LT (rightElsewhere, 0.02 * direct.gain) << "left tap heard right, pulse at " << n0;
         shortest = std::min (shortest, (leftTap.position - static_cast<double> (n0)) / rate);
@@ -96,7 +98,7 @@ TEST_P (VocalChainDoubler, LeftTapNear17msRightTapNear24msSweeping)
 
 INSTANTIATE_TEST_SUITE_P (Cases, VocalChainDoubler,
                           ::testing::Values (DoublerCase { 48000.0, 1.0f }, DoublerCase { 44100.0, 0.5f },
-                                             DoublerCase { 48000.0, 0.25f }));
+                                             DoublerCase { 48000.0, 0.25f }, DoublerCase { 48000.0, 1.0f, true }));
 
 // ---------------------------------------------------------------- unison
 
@@ -115,21 +117,30 @@ constexpr Voice voices[] = {
 };
 } // namespace
 
-class VocalChainUnison : public ::testing::TestWithParam<double> {};
+struct UnisonCase
+{
+    double rate;
+    bool leftOnly;   // input in the left channel only: the voices take the mono sum
+};
+
+class VocalChainUnison : public ::testing::TestWithParam<UnisonCase> {};
 
 TEST_P (VocalChainUnison, FourPannedVoicesAtTheirSweepingDelays)
 {
     // With the doubler at width 0 each pulse returns once per voice, at half
     // level times the voice's pan in each channel, delayed by the voice's
     // sweep. The output must be the direct sound plus exactly those copies.
-    const double rate = GetParam();
+    const double rate = GetParam().rate;
+    const bool leftOnly = GetParam().leftOnly;
     auto p = only (false, true, false, false);
     p.width = 0.0f;
     p.unison = true;
     const size_t spacing = samples (0.1, rate);
     const auto x = pulses (samples (4.0, rate), spacing, 0.5f);
-    const auto out = renderMono (p, rate, x);
+    const std::vector<float> silence (x.size(), 0.0f);
+    const auto out = render (p, rate, x, leftOnly ? silence : x);
     const auto direct = renderMono (only (false, false, false, false), rate, x).left;   // the high-passed input
+    const double monoShare = leftOnly ? 0.5 : 1.0;
 
     // Expected copies: the direct sound read through each voice's delay with
     // linear interpolation (d samples behind the write is the sample written
@@ -146,18 +157,19 @@ TEST_P (VocalChainUnison, FourPannedVoicesAtTheirSweepingDelays)
             const double f = back - whole;
             const auto at = [&] (double k) { return k >= 0.0 ? static_cast<double> (direct[static_cast<size_t> (k)]) : 0.0; };
             const double s = at (whole) * (1.0 - f) + at (whole + 1.0) * f;
-            expectedLeft[n] += 0.5 * voice.left * s;
-            expectedRight[n] += 0.5 * voice.right * s;
+            expectedLeft[n] += 0.5 * voice.left * monoShare * s;
+            expectedRight[n] += 0.5 * voice.right * monoShare * s;
         }
     }
     for (size_t n = 0; n < x.size(); ++n)
     {
         ASSERT_NEAR (out.left[n] - direct[n], expectedLeft[n], 0.004) << "left at " << n;
-        ASSERT_NEAR (out.right[n] - direct[n], expectedRight[n], 0.004) << "right at " << n;
+        ASSERT_NEAR (out.right[n] - (leftOnly ? 0.0f : direct[n]), expectedRight[n], 0.004) << "right at " << n;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, VocalChainUnison, ::testing::Values (44100.0, 48000.0));
+INSTANTIATE_TEST_SUITE_P (Cases, VocalChainUnison,
+                          ::testing::Values (UnisonCase { 44100.0, false }, UnisonCase { 48000.0, false }, UnisonCase { 48000.0, true }));
 
 // ---------------------------------------------------------------- echo
 
@@ -182,6 +194,7 @@ struct EchoCase
     double rate;
     double frequency;
     float send;
+    bool rightOnly = false;   // input in the right channel only: the echo takes the mono sum
 };
 
 class VocalChainEchoRepeats : public ::testing::TestWithParam<EchoCase> {};
@@ -200,20 +213,21 @@ TEST_P (VocalChainEchoRepeats, PingPongWithFilteredPassesAndFeedback042)
     const size_t d = samples (0.25, rate);
     const size_t length = 5 * d;
     const auto x = vcrig::burst (c.frequency, 0.2, rate, length, 0, samples (0.15, rate));
-    const auto out = renderMono (p, rate, x);
+    const auto out = render (p, rate, c.rightOnly ? std::vector<float> (x.size(), 0.0f) : x, x);
 
     const auto level = [&] (const std::vector<float>& y, size_t k)
     {
         const size_t from = k * d + samples (0.025, rate);
         return vctest::toneAmplitude (y, from, from + samples (0.1, rate), c.frequency, rate);
     };
-    const double dry = level (out.left, 0);
+    const double dry = level (out.right, 0);
     const double rep1 = level (out.left, 1), rep2 = level (out.right, 2), rep3 = level (out.left, 3), rep4 = level (out.right, 4);
     const double pass = echoPassGain (c.frequency, rate);
     const double hp = vctest::cookbookHighPass (rate, 90.0, 0.707).magnitude (c.frequency, rate);
 
     EXPECT_NEAR (dry, 0.2 * hp, 0.002) << "the direct sound";
-    EXPECT_NEAR (rep1 / dry, c.send * pass, 0.02 * c.send * pass) << "first repeat, left";
+    const double sent = c.send * (c.rightOnly ? 0.5 : 1.0);
+    EXPECT_NEAR (rep1 / dry, sent * pass, 0.02 * sent * pass) << "first repeat, left";
     EXPECT_NEAR (rep2 / rep1, pass, 0.02 * pass) << "second repeat, right: one more pass";
     EXPECT_NEAR (rep3 / rep2, 0.42 * pass, 0.02 * 0.42 * pass) << "third repeat, left: fed back at 0.42";
     EXPECT_NEAR (rep4 / rep3, pass, 0.02 * pass) << "fourth repeat, right";
@@ -229,7 +243,7 @@ TEST_P (VocalChainEchoRepeats, PingPongWithFilteredPassesAndFeedback042)
 INSTANTIATE_TEST_SUITE_P (Cases, VocalChainEchoRepeats,
                           ::testing::Values (EchoCase { 48000.0, 1000.0, 1.0f }, EchoCase { 48000.0, 280.0, 0.6f },
                                              EchoCase { 48000.0, 3200.0, 1.0f }, EchoCase { 44100.0, 150.0, 1.0f },
-                                             EchoCase { 44100.0, 6000.0, 0.8f }));
+                                             EchoCase { 44100.0, 6000.0, 0.8f }, EchoCase { 48000.0, 1000.0, 1.0f, true }));
 
 TEST (VocalChainEchoTime, GlidesToANewTimeWithA150msConstant)
 {
@@ -540,13 +554,14 @@ std::vector<float> keeper (size_t length, size_t end, float amplitude, size_t be
     return x;
 }
 
-vcrig::Stereo wetPart (const ChainParameters& base, double rate, const std::vector<float>& x)
+vcrig::Stereo wetPart (const ChainParameters& base, double rate, const std::vector<float>& x,
+                       const std::vector<float>* right = nullptr)
 {
     auto p = base;
     p.verbOn = true;
-    const auto on = renderMono (p, rate, x);
+    const auto on = render (p, rate, x, right != nullptr ? *right : x);
     p.verbOn = false;
-    const auto off = renderMono (p, rate, x);
+    const auto off = render (p, rate, x, right != nullptr ? *right : x);
     return { vcrig::difference (on.left, off.left), vcrig::difference (on.right, off.right) };
 }
 
@@ -554,7 +569,7 @@ vcrig::Stereo wetPart (const ChainParameters& base, double rate, const std::vect
 // signal runs until `keeperEnd`, against the pulse heard alone: the reverb is
 // linear, so the keeper's own reverb is taken out by a run without the pulse.
 std::vector<double> duckedGain (double rate, size_t length, size_t at, size_t keeperEnd, float keeperLevel,
-                                size_t window, size_t windows)
+                                size_t window, size_t windows, bool keeperLeftOnly = false)
 {
     auto p = only (false, false, false, true);
     p.reverb = 1.0f;
@@ -566,9 +581,11 @@ std::vector<double> duckedGain (double rate, size_t length, size_t at, size_t ke
     std::vector<float> x (length, 0.0f);
     x[at] = 0.01f;
 
+    // With the keeper in the left channel only, the right carries just the pulse.
     const auto alone = wetPart (p, rate, x);
-    const auto withKeeper = wetPart (p, rate, kx);
-    const auto keeperOnly = wetPart (p, rate, k);
+    const auto withKeeper = wetPart (p, rate, kx, keeperLeftOnly ? &x : nullptr);
+    const std::vector<float> silence (length, 0.0f);
+    const auto keeperOnly = wetPart (p, rate, k, keeperLeftOnly ? &silence : nullptr);
     const auto pulseUnderKeeper = vcrig::difference (withKeeper.left, keeperOnly.left);
 
     std::vector<double> gains;
@@ -602,6 +619,11 @@ TEST_P (VocalChainDuck, InputHalvesTheReverbWhileItLasts)
     const auto partial = duckedGain (rate, length, samples (0.2, rate), length, 0.1f, samples (0.05, rate), 10);
     for (size_t w = 0; w < partial.size(); ++w)
         EXPECT_NEAR (partial[w], 0.7, 0.01) << "window " << w;
+
+    // The duck follows the mono sum: 0.2 in one channel counts as 0.1.
+    const auto oneSide = duckedGain (rate, length, samples (0.2, rate), length, 0.2f, samples (0.05, rate), 10, true);
+    for (size_t w = 0; w < oneSide.size(); ++w)
+        EXPECT_NEAR (oneSide[w], 0.7, 0.01) << "one side, window " << w;
 }
 
 TEST_P (VocalChainDuck, RecoversWithA220msReleaseAfterTheInputStops)

@@ -165,7 +165,10 @@ double toneGainDb (ChainParameters p, double f, double rate, double amplitude)
     const auto on = vcrig::renderMono (p, rate, x);
     p.toneOn = false;
     const auto off = vcrig::renderMono (p, rate, x);
-    return vctest::toDb (vctest::toneAmplitude (on.left, from, to, f, rate) / vctest::toneAmplitude (off.left, from, to, f, rate));
+    const double left = vctest::toDb (vctest::toneAmplitude (on.left, from, to, f, rate) / vctest::toneAmplitude (off.left, from, to, f, rate));
+    const double right = vctest::toDb (vctest::toneAmplitude (on.right, from, to, f, rate) / vctest::toneAmplitude (off.right, from, to, f, rate));
+    EXPECT_NEAR (right, left, 0.01) << "both channels alike at " << f << " Hz";
+    return left;
 }
 
 double fixedEqDb (double f, double rate)
