@@ -429,6 +429,75 @@ INSTANTIATE_TEST_SUITE_P (Cases, VocalChainReverbSends,
                           ::testing::Values (SendCase { 48000.0, 0.35f, 0.28f, 0.25f }, SendCase { 48000.0, 1.0f, 1.0f, 0.0f },
                                              SendCase { 44100.0, 0.6f, 0.0f, 1.0f }, SendCase { 48000.0, 0.0f, 1.0f, 0.0f }));
 
+TEST (VocalChainReverbSendGlide, SendsGlideInWith20msWhenTurnedUp)
+{
+    // Reverb and shimmer sends turned up from 0 at a block boundary over
+    // steady quiet noise: what reaches the reverb is the signal and the
+    // shimmer scaled by the 20 ms glide, heard at 0.9. Sends that jumped
+    // would leave a residue the fit cannot explain.
+    const double rate = 48000.0;
+    auto before = only (false, false, false, true);
+    before.reverb = 0.0f;
+    before.shimmer = 0.0f;
+    before.delay = 0.0f;
+    auto after = before;
+    after.reverb = 1.0f;
+    after.shimmer = 1.0f;
+    const size_t on = 256 * 20, length = on + samples (0.3, rate);
+    std::vector<float> x (length);
+    uint32_t seed = 777;
+    for (auto& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = 0.0005f * (static_cast<float> (seed >> 8) / 8388608.0f - 1.0f);
+    }
+
+    const auto wetWith = [&] (bool verbOn)
+    {
+        vctest::FlushDenormals ftz;
+        auto a = before, b = after;
+        a.verbOn = b.verbOn = verbOn;
+        auto engine = vcrig::makeEngine (a, rate);
+        const auto latency = static_cast<size_t> (engine->limiter.lookahead);
+        auto left = x, right = x;
+        left.resize (length + latency, 0.0f);
+        right.resize (length + latency, 0.0f);
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            engine->setParameters (start >= on ? b : a);
+            engine->process (left.data() + start, right.data() + start, static_cast<int> (std::min<size_t> (256, left.size() - start)), 120.0);
+        }
+        left.erase (left.begin(), left.begin() + static_cast<std::ptrdiff_t> (latency));
+        left.resize (length);
+        return left;
+    };
+    const auto wet = vcrig::difference (wetWith (true), wetWith (false));
+
+    const auto mono = renderMono (only (false, false, false, false), rate, x).left;
+    ShimmerShifter shifter;
+    shifter.prepare (rate);
+    const double k = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    std::vector<float> signalIn (length, 0.0f), shimmerIn (length, 0.0f);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double send = i < on ? 0.0 : 1.0 - std::pow (1.0 - k, static_cast<double> (i - on + 1));
+        const float shifted = shifter.process (mono[i]);
+        signalIn[i] = static_cast<float> (send * mono[i]);
+        shimmerIn[i] = static_cast<float> (send * 0.9 * shifted);
+    }
+    const std::vector<std::vector<float>> basis { reverbOf (signalIn, rate, after.decay).left, reverbOf (shimmerIn, rate, after.decay).left };
+    const auto w = vcrig::fitWeights (wet, basis, 0, length);
+    EXPECT_NEAR (w[0], 0.9, 0.01) << "signal";
+    EXPECT_NEAR (w[1], 0.9, 0.01) << "shimmer";
+    double residual = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double e = wet[i] - w[0] * basis[0][i] - w[1] * basis[1][i];
+        residual += e * e;
+    }
+    EXPECT_LT (residual, 1e-3 * vcrig::energy (wet, 0, length));
+}
+
 class VocalChainReverbPredelay : public ::testing::TestWithParam<double> {};
 
 TEST_P (VocalChainReverbPredelay, FirstReflection35msPlusTheShortestLine)
