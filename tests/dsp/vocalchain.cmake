@@ -3,6 +3,8 @@
 add_executable(vocalchain_dsp_tests
     VocalChainBuildingBlocksTests.cpp
     VocalChainEngineTests.cpp
-    FdnReverbTests.cpp)
+    FdnReverbTests.cpp
+    VocalChainToneMeasurementTests.cpp
+    VocalChainSpaceMeasurementTests.cpp)
 target_link_libraries(vocalchain_dsp_tests PRIVATE vocalchain_dsp GTest::gtest_main talvano_warnings)
 add_test(NAME vocalchain_dsp_tests COMMAND vocalchain_dsp_tests)
