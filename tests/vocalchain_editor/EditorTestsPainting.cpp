@@ -48,7 +48,7 @@ TEST (NerrinEditorPainting, DefaultSizeMatchesTheReference)
     ASSERT_EQ (render.getWidth(), 960);
     ASSERT_EQ (render.getHeight(), 462);
 
-    testutil::checkAgainstGolden (render, "editor_default");
+    testutil::checkAgainstGolden (render, "nerrin_editor_default");
 }
 
 TEST (NerrinEditorPainting, OpenAboutPanelCoversTheEditor)

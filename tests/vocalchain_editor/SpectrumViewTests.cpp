@@ -531,7 +531,7 @@ TEST (SpectrumGallery, SineWithCutsMatchesTheReference)
     });
     settle (view);
 
-    checkAgainstGolden (onBackground (view, 278, 100), "spectrum_sine_with_cuts");
+    checkAgainstGolden (onBackground (view, 278, 100), "nerrin_spectrum_sine_with_cuts");
 }
 
 TEST (SpectrumGallery, SilenceMatchesTheReference)
@@ -540,5 +540,5 @@ TEST (SpectrumGallery, SilenceMatchesTheReference)
     SpectrumView view (processor);
     view.setBounds (10, 10, 258, 80);
     settle (view, 3);
-    checkAgainstGolden (onBackground (view, 278, 100), "spectrum_silence");
+    checkAgainstGolden (onBackground (view, 278, 100), "nerrin_spectrum_silence");
 }

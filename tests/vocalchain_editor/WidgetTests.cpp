@@ -372,7 +372,7 @@ TEST (WidgetGallery, BarsMatchTheReference)
     for (auto* c : std::initializer_list<juce::Component*> { &mixText, &mixImageBar, &time, &tempo, &disabled })
         panel.addAndMakeVisible (c);
 
-    checkAgainstGolden (onBackground (panel, 420, 150), "widget_bars");
+    checkAgainstGolden (onBackground (panel, 420, 150), "nerrin_widget_bars");
     panel.setLookAndFeel (nullptr);
 }
 
@@ -399,7 +399,7 @@ TEST (WidgetGallery, TogglesMatchTheReference)
     panel.addAndMakeVisible (sync);
     panel.addAndMakeVisible (unison);
 
-    checkAgainstGolden (onBackground (panel, 380, 60), "widget_toggles");
+    checkAgainstGolden (onBackground (panel, 380, 60), "nerrin_widget_toggles");
 }
 
 TEST (WidgetGallery, ComboBoxMatchesTheReference)
@@ -419,6 +419,6 @@ TEST (WidgetGallery, ComboBoxMatchesTheReference)
     panel.addAndMakeVisible (division);
     panel.addAndMakeVisible (preset);
 
-    checkAgainstGolden (onBackground (panel, 340, 46), "widget_combo_boxes");
+    checkAgainstGolden (onBackground (panel, 340, 46), "nerrin_widget_combo_boxes");
     panel.setLookAndFeel (nullptr);
 }
