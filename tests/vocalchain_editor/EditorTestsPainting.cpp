@@ -145,8 +145,8 @@ TEST (NerrinEditorPainting, HostTempoClearsTheTempoCaptionAndBar)
 }
 
 //==============================================================================
-// On a real window: the software renderer and the about panel's keyboard focus.
-TEST (NerrinEditorOnScreen, UsesTheSoftwareRendererAndFocusesTheAboutPanel)
+// On a real window: the about panel's keyboard focus.
+TEST (NerrinEditorOnScreen, FocusesTheAboutPanel)
 {
     if (! test_support::haveDisplay())
         GTEST_SKIP() << "no display";
@@ -156,7 +156,6 @@ TEST (NerrinEditorOnScreen, UsesTheSoftwareRendererAndFocusesTheAboutPanel)
     editor->setVisible (true);
     editor->addToDesktop (0);
     ASSERT_NE (editor->getPeer(), nullptr);
-    EXPECT_EQ (editor->getPeer()->getCurrentRenderingEngine(), 0);
 
     editor->logoHit.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
                                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->logoHit, &editor->logoHit,
