@@ -191,6 +191,14 @@ namespace
             && std::abs (a.getRight() - b.getRight()) <= tolerance && std::abs (a.getBottom() - b.getBottom()) <= tolerance;
     }
 
+    // Images are snapped to whole window pixels: the corner moves by up to half a
+    // pixel, the size by up to half a pixel more.
+    bool nearSnapped (juce::Rectangle<float> drawn, juce::Rectangle<float> asked)
+    {
+        return std::abs (drawn.getX() - asked.getX()) <= 0.51f && std::abs (drawn.getY() - asked.getY()) <= 0.51f
+            && near (drawn, asked, 1.01f);
+    }
+
     juce::Rectangle<float> fitted (const juce::Image& image, juce::Rectangle<float> box, int placement)
     {
         return juce::RectanglePlacement (placement).appliedTo (image.getBounds().toFloat(), box);
@@ -488,7 +496,7 @@ TEST_P (EditorScene, EveryControlDrawsItsTextsAndImagesInItsPlace)
     for (const auto& x : expectedImages)
     {
         const auto area = scaled (x.area, s);
-        const auto match = std::find_if (images.begin(), images.end(), [&] (const PlacedImage& i) { return near (i.area, area, 1.0f); });
+        const auto match = std::find_if (images.begin(), images.end(), [&] (const PlacedImage& i) { return nearSnapped (i.area, area); });
         EXPECT_TRUE (match != images.end()) << x.name << " not drawn at " << area.toString();
     }
 
@@ -499,7 +507,7 @@ TEST_P (EditorScene, EveryControlDrawsItsTextsAndImagesInItsPlace)
         const auto area = scaled (iconArea (*t), s);
         for (const auto& i : images)
         {
-            if (near (i.area, area, 1.0f))
+            if (nearSnapped (i.area, area))
             {
                 EXPECT_FLOAT_EQ (i.opacity, 1.0f) << t->getName();
             }
