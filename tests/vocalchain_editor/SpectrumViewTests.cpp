@@ -500,6 +500,14 @@ TEST (SpectrumView, BackgroundFillAndOutline)
     EXPECT_FLOAT_EQ (area.fill.gradient->point1.y, 4.0f);
     EXPECT_FLOAT_EQ (area.fill.gradient->point2.y, 64.0f);
 
+    // The curve: three faint halos, then the 1.4-px accent line on top.
+    const auto strokes = drawing.context.ofKind (Op::Kind::strokePath);
+    ASSERT_EQ (strokes.size(), 4u);
+    EXPECT_EQ (strokes[3].fill.colour, Palette::accent);
+    EXPECT_FLOAT_EQ (strokes[3].thickness, 1.4f);
+    EXPECT_FLOAT_EQ (strokes[0].thickness, 3.4f * 1.4f);
+    EXPECT_EQ ((int) strokes[0].fill.colour.getAlpha(), juce::roundToInt (255.0f * 0.8f * 0.07f));
+
     const auto outlines = drawing.context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outlines.size(), 1u);
     EXPECT_EQ (outlines[0].fill.colour, Palette::outline);
