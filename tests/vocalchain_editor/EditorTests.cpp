@@ -191,6 +191,12 @@ TEST_P (EditorLayout, ChildrenSitOnTheDesignCanvasScaledToTheWindow)
 
     const PlacedChild children[] = {
         { CHILD (presetBox),    { 768, 18, 168, 28 } },
+        { CHILD (toneToggle),   { 42, 90, 84, 22 } },
+        { CHILD (spaceToggle),  { 354, 90, 88, 22 } },
+        { CHILD (echoToggle),   { 486, 90, 80, 22 } },
+        { CHILD (verbToggle),   { 654, 90, 82, 22 } },
+        { CHILD (syncToggle),   { 486, 264, editor.syncToggle.getIdealWidth(), 22 } },
+        { CHILD (unisonToggle), { 354, 264, editor.unisonToggle.getIdealWidth(), 22 } },
         { CHILD (tempoBar),     { 570, 20, 108, 24 } },
         { CHILD (brand),        { 243, 18, 116, 28 } },
         { CHILD (logoHit),      { 26, 17, 200, 30 } },
@@ -217,6 +223,17 @@ TEST_P (EditorLayout, ChildrenSitOnTheDesignCanvasScaledToTheWindow)
     {
         auto& child = c.get (editor);
         EXPECT_EQ (child.getBounds(), c.bounds) << c.name;
+
+        // Shown, except the about panel and the free-time bar that SYNC (on) replaces;
+        // and on top where it stands, so a click there reaches it.
+        const bool expectVisible = &child != editor.aboutPanel.get() && &child != &editor.delayTimeBar;
+        EXPECT_EQ (child.isVisible(), expectVisible) << c.name;
+        if (expectVisible && &child != &editor.content)
+        {
+            EXPECT_GT (child.getAlpha(), 0.99f) << c.name;
+            auto* hit = editor.content.getComponentAt (child.getBounds().getCentre());
+            EXPECT_TRUE (hit == &child || child.isParentOf (hit)) << c.name << " is covered or hidden";
+        }
         EXPECT_EQ (child.getParentComponent(), &child == &editor.content ? static_cast<juce::Component*> (&editor)
                                                                           : &editor.content) << c.name;
 
@@ -475,6 +492,8 @@ TEST (NerrinEditor, SyncSwapsTheNoteValueBoxAndTheFreeTimeBar)
     editor.syncToggle.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (editor.delayDivBox.isVisible());
     EXPECT_TRUE (editor.delayTimeBar.isVisible());
+    auto* hit = editor.content.getComponentAt (editor.delayTimeBar.getBounds().getCentre());
+    EXPECT_TRUE (hit == &editor.delayTimeBar || editor.delayTimeBar.isParentOf (hit));
 
     // Host automation: on the next tick.
     setRaw (processor, id::delaySync, 1.0f);

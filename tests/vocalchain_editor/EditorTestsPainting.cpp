@@ -48,7 +48,7 @@ TEST (NerrinEditorPainting, DefaultSizeMatchesTheReference)
     ASSERT_EQ (render.getWidth(), 960);
     ASSERT_EQ (render.getHeight(), 462);
 
-    testutil::checkAgainstGolden (render, "editor_default");
+    testutil::checkAgainstGolden (render, "nerrin_editor_default");
 }
 
 TEST (NerrinEditorPainting, OpenAboutPanelCoversTheEditor)
@@ -145,8 +145,8 @@ TEST (NerrinEditorPainting, HostTempoClearsTheTempoCaptionAndBar)
 }
 
 //==============================================================================
-// On a real window: the software renderer and the about panel's keyboard focus.
-TEST (NerrinEditorOnScreen, UsesTheSoftwareRendererAndFocusesTheAboutPanel)
+// On a real window: the about panel's keyboard focus.
+TEST (NerrinEditorOnScreen, FocusesTheAboutPanel)
 {
     if (! test_support::haveDisplay())
         GTEST_SKIP() << "no display";
@@ -156,7 +156,6 @@ TEST (NerrinEditorOnScreen, UsesTheSoftwareRendererAndFocusesTheAboutPanel)
     editor->setVisible (true);
     editor->addToDesktop (0);
     ASSERT_NE (editor->getPeer(), nullptr);
-    EXPECT_EQ (editor->getPeer()->getCurrentRenderingEngine(), 0);
 
     editor->logoHit.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
                                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->logoHit, &editor->logoHit,

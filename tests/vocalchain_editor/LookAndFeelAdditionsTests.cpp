@@ -139,7 +139,15 @@ TEST (VocalChainLook, CompactBarFillsTrackUpToTheValueAndShowsItsText)
     ASSERT_EQ (outlines.size(), 1u);
     EXPECT_EQ (outlines[0].fill.colour, Palette::outline);
     EXPECT_FLOAT_EQ (outlines[0].thickness, 1.0f);
+    EXPECT_FLOAT_EQ (outlines[0].corner, 8.0f);
     expectRect (outlines[0].area, { 10.5f, 5.5f, 139.0f, 25.0f });
+
+    // Both shapes have 8-px corners.
+    juce::Path track, value;
+    track.addRoundedRectangle (juce::Rectangle<float> (10.5f, 5.5f, 139.0f, 25.0f), 8.0f);
+    value.addRoundedRectangle (juce::Rectangle<float> (10.5f, 5.5f, 69.5f, 25.0f), 8.0f);
+    EXPECT_TRUE (fills[0].path == track);
+    EXPECT_TRUE (fills[1].path == value);
 
     const auto text = drawing.context.ofKind (Op::Kind::glyphs);
     ASSERT_EQ (text.size(), 1u);
@@ -148,6 +156,13 @@ TEST (VocalChainLook, CompactBarFillsTrackUpToTheValueAndShowsItsText)
     EXPECT_FLOAT_EQ (text[0].font.getHeight(), 11.0f);
     EXPECT_FALSE (text[0].font.isBold());
     EXPECT_FLOAT_EQ ((float) text[0].glyphs.size(), (float) slider.getTextFromValue (42.0).length());
+
+    // Centred in the bar.
+    juce::GlyphArrangement centred;
+    centred.addCurtailedLineOfText (text[0].font, slider.getTextFromValue (42.0), 0.0f, 0.0f, 139.0f, true);
+    centred.justifyGlyphs (0, centred.getNumGlyphs(), 10.5f, 5.5f, 139.0f, 25.0f, juce::Justification::centred);
+    EXPECT_NEAR (text[0].positions.front().x, centred.getGlyph (0).getLeft(), 0.01f);
+    EXPECT_NEAR (text[0].positions.front().y, centred.getGlyph (0).getBaselineY(), 0.01f);
 
     // No thumb in the compact form.
     EXPECT_TRUE (drawing.context.ofKind (Op::Kind::fillEllipse).empty());
@@ -189,6 +204,9 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     ASSERT_EQ (rounded.size(), 3u);   // track, glow, fill
     EXPECT_EQ (rounded[0].fill.colour, Palette::well);
     expectRect (rounded[0].area, { 14.0f, cy - 6.0f, 148.0f, 12.0f });
+    EXPECT_FLOAT_EQ (rounded[0].corner, 6.0f);
+    EXPECT_FLOAT_EQ (rounded[1].corner, 7.0f);
+    EXPECT_FLOAT_EQ (rounded[2].corner, 4.0f);
 
     EXPECT_EQ (rounded[1].fill.colour, Palette::accentViolet.withAlpha ((juce::uint8) 0x1a));
     expectRect (rounded[1].area, { 13.0f, cy - 7.0f, s - 16.0f + 6.0f, 14.0f });
@@ -205,6 +223,8 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     ASSERT_EQ (outline.size(), 1u);
     EXPECT_EQ (outline[0].fill.colour, Palette::outline);
     expectRect (outline[0].area, { 14.5f, cy - 5.5f, 147.0f, 11.0f });
+    EXPECT_FLOAT_EQ (outline[0].corner, 6.0f);
+    EXPECT_FLOAT_EQ (outline[0].thickness, 1.0f);
 
     const auto discs = drawing.context.ofKind (Op::Kind::fillEllipse);
     ASSERT_EQ (discs.size(), 3u);   // shadow, body, highlight
@@ -228,6 +248,10 @@ TEST (VocalChainLook, FullSliderDrawsTrackFillAndThumb)
     ASSERT_TRUE (rim[0].fill.isGradient());
     EXPECT_EQ (rim[0].fill.gradient->getColour (0), juce::Colour (0xff5b6a90u));
     EXPECT_EQ (rim[0].fill.gradient->getColour (1), juce::Colour (0xff0a0e19u));
+    EXPECT_EQ (rim[0].fill.gradient->point1, juce::Point<float> (s - 9.0f, cy - 9.0f));
+    EXPECT_EQ (rim[0].fill.gradient->point2, juce::Point<float> (s + 9.0f, cy + 9.0f));
+    EXPECT_FALSE (rim[0].fill.gradient->isRadial);
+    expectRect (rim[0].area, { s - 9.0f, cy - 9.0f, 18.0f, 18.0f });
 
     // The value text belongs to HBar's label row, not to the slider.
     EXPECT_TRUE (drawing.context.ofKind (Op::Kind::glyphs).empty());
@@ -299,6 +323,7 @@ TEST (VocalChainLook, ComboBoxBodyOutlineAndChevron)
     const auto body = context.ofKind (Op::Kind::fillRoundedRect);
     ASSERT_EQ (body.size(), 1u);
     expectRect (body[0].area, { 0.5f, 0.5f, 139.0f, 25.0f });
+    EXPECT_FLOAT_EQ (body[0].corner, 9.0f);
     ASSERT_TRUE (body[0].fill.isGradient());
     EXPECT_EQ (body[0].fill.gradient->getColour (0), juce::Colour (0xff121b2eu));
     EXPECT_EQ (body[0].fill.gradient->getColour (1), juce::Colour (0xff0c1322u));
@@ -309,6 +334,8 @@ TEST (VocalChainLook, ComboBoxBodyOutlineAndChevron)
     ASSERT_EQ (outline.size(), 1u);
     EXPECT_EQ (outline[0].fill.colour, Palette::outline);
     expectRect (outline[0].area, { 0.5f, 0.5f, 139.0f, 25.0f });
+    EXPECT_FLOAT_EQ (outline[0].corner, 9.0f);
+    EXPECT_FLOAT_EQ (outline[0].thickness, 1.0f);
 
     const auto chevron = context.ofKind (Op::Kind::strokePath);
     ASSERT_EQ (chevron.size(), 1u);

@@ -320,6 +320,17 @@ TEST (SpectrumView, GridLinesAndLabelsSitOnTheLogAxis)
         EXPECT_EQ (label.font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
         EXPECT_FLOAT_EQ (label.font.getHeight(), 8.5f);
     }
+    // Centred under their lines, in the 11-px row below the plot.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto x = (float) (w * ratios[i] / std::log (1000.0));
+        juce::GlyphArrangement centred;
+        centred.addCurtailedLineOfText (labels[i].font, i == 1 ? "1k" : (i == 0 ? "100" : "10k"), 0.0f, 0.0f, 28.0f, true);
+        centred.justifyGlyphs (0, centred.getNumGlyphs(), x - 14.0f, 65.0f, 28.0f, 11.0f, juce::Justification::centred);
+        EXPECT_NEAR (labels[i].positions.front().x, centred.getGlyph (0).getLeft(), 0.01f) << i;
+        EXPECT_NEAR (labels[i].positions.front().y, centred.getGlyph (0).getBaselineY(), 0.01f) << i;
+    }
+
     EXPECT_EQ ((int) labels[0].glyphs.size(), 3);   // "100"
     EXPECT_EQ ((int) labels[1].glyphs.size(), 2);   // "1k"
     EXPECT_EQ ((int) labels[2].glyphs.size(), 3);   // "10k"
@@ -433,6 +444,10 @@ TEST (SpectrumView, CutRangesAreShadedOnlyWhileTheFiltersAreActive)
             EXPECT_FLOAT_EQ (lines[index].thickness, 1.4f);
             EXPECT_EQ (lines[index].fill.colour, Palette::accentViolet);
             ++index;
+
+            // The shading stops at the rounded corner: nothing left of its arc.
+            EXPECT_EQ (drawing.target.getPixelAt (0, 5).getAlpha(), 0);
+            EXPECT_GT (drawing.target.getPixelAt (0, 30).getAlpha(), 0);
         }
 
         if (c.highCut < 19500.0f)
@@ -441,7 +456,12 @@ TEST (SpectrumView, CutRangesAreShadedOnlyWhileTheFiltersAreActive)
             EXPECT_NEAR (shades[index].area.getX(), xh, 1.0e-3f);
             EXPECT_NEAR (shades[index].area.getRight(), 258.0f, 1.0e-3f);
             EXPECT_NEAR (lines[index].line.getStartX(), xh, 1.0e-3f);
+            EXPECT_FLOAT_EQ (lines[index].line.getStartY(), 4.0f);
+            EXPECT_FLOAT_EQ (lines[index].line.getEndY(), 64.0f);
+            EXPECT_FLOAT_EQ (lines[index].thickness, 1.4f);
             EXPECT_EQ (lines[index].fill.colour, Palette::accentViolet);
+            EXPECT_FLOAT_EQ (shades[index].area.getY(), 4.0f);
+            EXPECT_FLOAT_EQ (shades[index].area.getHeight(), 60.0f);
         }
     }
 }
@@ -469,6 +489,7 @@ TEST (SpectrumView, BackgroundFillAndOutline)
     ASSERT_FALSE (backgrounds.empty());
     EXPECT_EQ (backgrounds[0].fill.colour, Palette::well);
     EXPECT_EQ (backgrounds[0].area, juce::Rectangle<float> (0.0f, 0.0f, 258.0f, 80.0f));
+    EXPECT_FLOAT_EQ (backgrounds[0].corner, 10.0f);
 
     const auto fills = drawing.context.ofKind (Op::Kind::fillPath);
     ASSERT_FALSE (fills.empty());
@@ -479,11 +500,20 @@ TEST (SpectrumView, BackgroundFillAndOutline)
     EXPECT_FLOAT_EQ (area.fill.gradient->point1.y, 4.0f);
     EXPECT_FLOAT_EQ (area.fill.gradient->point2.y, 64.0f);
 
+    // The curve: three faint halos, then the 1.4-px accent line on top.
+    const auto strokes = drawing.context.ofKind (Op::Kind::strokePath);
+    ASSERT_EQ (strokes.size(), 4u);
+    EXPECT_EQ (strokes[3].fill.colour, Palette::accent);
+    EXPECT_FLOAT_EQ (strokes[3].thickness, 1.4f);
+    EXPECT_FLOAT_EQ (strokes[0].thickness, 3.4f * 1.4f);
+    EXPECT_EQ ((int) strokes[0].fill.colour.getAlpha(), juce::roundToInt (255.0f * 0.8f * 0.07f));
+
     const auto outlines = drawing.context.ofKind (Op::Kind::drawRoundedRect);
     ASSERT_EQ (outlines.size(), 1u);
     EXPECT_EQ (outlines[0].fill.colour, Palette::outline);
     EXPECT_EQ (outlines[0].area, juce::Rectangle<float> (0.5f, 0.5f, 257.0f, 79.0f));
     EXPECT_FLOAT_EQ (outlines[0].thickness, 1.0f);
+    EXPECT_FLOAT_EQ (outlines[0].corner, 10.0f);
 
     // Corners are clipped: the very corner pixel stays untouched.
     EXPECT_EQ (drawing.target.getPixelAt (0, 0).getAlpha(), 0);
@@ -531,7 +561,7 @@ TEST (SpectrumGallery, SineWithCutsMatchesTheReference)
     });
     settle (view);
 
-    checkAgainstGolden (onBackground (view, 278, 100), "spectrum_sine_with_cuts");
+    checkAgainstGolden (onBackground (view, 278, 100), "nerrin_spectrum_sine_with_cuts");
 }
 
 TEST (SpectrumGallery, SilenceMatchesTheReference)
@@ -540,5 +570,5 @@ TEST (SpectrumGallery, SilenceMatchesTheReference)
     SpectrumView view (processor);
     view.setBounds (10, 10, 258, 80);
     settle (view, 3);
-    checkAgainstGolden (onBackground (view, 278, 100), "spectrum_silence");
+    checkAgainstGolden (onBackground (view, 278, 100), "nerrin_spectrum_silence");
 }

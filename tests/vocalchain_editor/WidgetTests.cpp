@@ -154,6 +154,21 @@ TEST (HBar, FullBarWritesCaptionAndValueInTheLabelRow)
     EXPECT_FALSE (value.font.isBold());
     EXPECT_EQ ((int) value.glyphs.size(), valueText.length());
 
+    // Caption at the top left of the row, value at its top right.
+    const auto firstGlyph = [] (const juce::Font& font, const juce::String& s, juce::Justification j)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText (font, s, 0.0f, 0.0f, 176.0f, true);
+        glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, 176.0f, 18.0f, j);
+        return juce::Point<float> (glyphs.getGlyph (0).getLeft(), glyphs.getGlyph (0).getBaselineY());
+    };
+    const auto captionAt = firstGlyph (caption.font, "MIX", juce::Justification::topLeft);
+    const auto valueAt = firstGlyph (value.font, valueText, juce::Justification::topRight);
+    EXPECT_NEAR (caption.positions.front().x, captionAt.x, 0.01f);
+    EXPECT_NEAR (caption.positions.front().y, captionAt.y, 0.01f);
+    EXPECT_NEAR (value.positions.front().x, valueAt.x, 0.01f);
+    EXPECT_NEAR (value.positions.front().y, valueAt.y, 0.01f);
+
     // Pixels: caption at the top left, value at the top right, nothing below the row.
     juce::Image image (juce::Image::ARGB, 176, 44, true);
     {
@@ -264,8 +279,17 @@ TEST (DotToggle, LampFollowsStateAndHover)
         {
             // Glow then the solid accent disc, both centred on (6, 11).
             ASSERT_EQ (discs.size(), 2u);
-            EXPECT_TRUE (discs[0].fill.isGradient());
+            ASSERT_TRUE (discs[0].fill.isGradient());
             EXPECT_NEAR (discs[0].area.getWidth(), 2.0f * 8.64f, 1.0e-3f);
+            EXPECT_NEAR (discs[0].area.getCentreX(), 6.0f, 1.0e-4f);
+            EXPECT_NEAR (discs[0].area.getCentreY(), 11.0f, 1.0e-4f);
+            // Accent at alpha 76 in the middle, fading out at the rim.
+            const auto& glow = *discs[0].fill.gradient;
+            EXPECT_TRUE (glow.isRadial);
+            EXPECT_EQ (glow.getColour (0), Palette::accent.withAlpha ((juce::uint8) 76));
+            EXPECT_EQ (glow.getColour (1).getAlpha(), 0);
+            EXPECT_EQ (glow.point1, juce::Point<float> (6.0f, 11.0f));
+            EXPECT_NEAR (glow.point1.getDistanceFrom (glow.point2), 8.64f, 1.0e-3f);
             EXPECT_EQ (discs[1].fill.colour, Palette::accent);
             EXPECT_NEAR (discs[1].area.getCentreX(), 6.0f, 1.0e-4f);
             EXPECT_NEAR (discs[1].area.getCentreY(), 11.0f, 1.0e-4f);
@@ -309,9 +333,10 @@ TEST (DotToggle, IconReplacesTheTextAndDimsWhenOff)
         ASSERT_EQ (images.size(), 1u);
         EXPECT_FLOAT_EQ (images[0].opacity, c.opacity);
         // 11 px high at the image's aspect, from x 18, centred on the lamp.
+        // Snapped to whole pixels of the window: at y 90, the top 95.5 lands on 96.
         const auto area = images[0].area;
-        EXPECT_NEAR (area.getX(), 18.0f, 0.5f);
-        EXPECT_NEAR (area.getY(), 5.5f, 0.5f);
+        EXPECT_NEAR (area.getX(), 18.0f, 0.01f);
+        EXPECT_NEAR (area.getY(), 6.0f, 0.01f);
         EXPECT_NEAR (area.getHeight(), 11.0f, 0.5f);
         EXPECT_NEAR (area.getWidth(), 11.0f * 420.0f / 75.0f, 1.0f);
     }
@@ -372,7 +397,7 @@ TEST (WidgetGallery, BarsMatchTheReference)
     for (auto* c : std::initializer_list<juce::Component*> { &mixText, &mixImageBar, &time, &tempo, &disabled })
         panel.addAndMakeVisible (c);
 
-    checkAgainstGolden (onBackground (panel, 420, 150), "widget_bars");
+    checkAgainstGolden (onBackground (panel, 420, 150), "nerrin_widget_bars");
     panel.setLookAndFeel (nullptr);
 }
 
@@ -399,7 +424,7 @@ TEST (WidgetGallery, TogglesMatchTheReference)
     panel.addAndMakeVisible (sync);
     panel.addAndMakeVisible (unison);
 
-    checkAgainstGolden (onBackground (panel, 380, 60), "widget_toggles");
+    checkAgainstGolden (onBackground (panel, 380, 60), "nerrin_widget_toggles");
 }
 
 TEST (WidgetGallery, ComboBoxMatchesTheReference)
@@ -419,6 +444,6 @@ TEST (WidgetGallery, ComboBoxMatchesTheReference)
     panel.addAndMakeVisible (division);
     panel.addAndMakeVisible (preset);
 
-    checkAgainstGolden (onBackground (panel, 340, 46), "widget_combo_boxes");
+    checkAgainstGolden (onBackground (panel, 340, 46), "nerrin_widget_combo_boxes");
     panel.setLookAndFeel (nullptr);
 }

@@ -222,4 +222,17 @@ void HuxLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& lab
     label.setBounds (12, 1, box.getWidth() - 32, box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
 }
+
+void HuxLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    // JUCE's version lays the prompt out in the label's local bounds, i.e. from the
+    // box's own corner; it belongs where a chosen item's text appears, inside the
+    // label placed by positionComboBoxText, in the caption colour so it reads as a prompt.
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getBounds());
+
+    g.setColour (Palette::labelText);
+    g.setFont (getComboBoxFont (box));
+    g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(), 1,
+                      label.getMinimumHorizontalScale());
+}
 #endif

@@ -6,6 +6,7 @@
 #include <NerrinImages.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 namespace
@@ -59,6 +60,20 @@ namespace
 
         return true;
     }
+
+    // Runs when its menu item is chosen, before the menu reports the choice.
+    struct MenuPick final : juce::PopupMenu::CustomCallback
+    {
+        explicit MenuPick (std::function<void()> action) : onPick (std::move (action)) {}
+
+        bool menuItemTriggered() override
+        {
+            onPick();
+            return true;
+        }
+
+        std::function<void()> onPick;
+    };
 }
 
 NerrinEditor::NerrinEditor (NerrinProcessor& owner)
@@ -134,7 +149,23 @@ NerrinEditor::NerrinEditor (NerrinProcessor& owner)
 
     presetBox.setTextWhenNothingSelected ("Choose...");
     for (size_t i = 0; i < factoryPresets.size(); ++i)
-        presetBox.addItem (factoryPresets[i].name, static_cast<int> (i) + 1);
+    {
+        const int itemId = static_cast<int> (i) + 1;
+
+        // A combo box reports only a change of selection, so choosing the preset it
+        // already shows would load nothing, and after moving a control the user could
+        // not return to that preset. The menu item reports that one pick itself; it
+        // runs before the box takes the pick, while the box still shows the old item.
+        juce::PopupMenu::Item item (factoryPresets[i].name);
+        item.itemID = itemId;
+        item.customCallback = juce::ReferenceCountedObjectPtr<juce::PopupMenu::CustomCallback> (
+            new MenuPick ([this, itemId]
+            {
+                if (presetBox.getSelectedId() == itemId)
+                    processor.loadPreset (itemId - 1);
+            }));
+        presetBox.getRootMenu()->addItem (std::move (item));
+    }
     presetBox.onChange = [this] { processor.loadPreset (presetBox.getSelectedId() - 1); };
 
     selectMatchingPreset();
