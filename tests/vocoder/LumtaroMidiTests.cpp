@@ -61,6 +61,37 @@ TEST (LumtaroMidi, PitchWheelBendsUpToTwoSemitonesEitherWay)
     }
 }
 
+TEST (LumtaroMidi, PitchWheelGlidesInsteadOfJumping)
+{
+    // A saw's rising zero crossings, interpolated, give each period's length.
+    auto s = soloCarrier();
+    const int move = ms (200) + 13;
+    s.prepare().noteOn (0, 81).at (move, juce::MidiMessage::pitchWheel (1, 0));
+    const auto out = s.run (ms (300));
+
+    std::vector<double> crossings;
+    for (size_t i = 1; i < out.left.size(); ++i)
+        if (out.left[i - 1] < 0.0f && out.left[i] >= 0.0f)
+            crossings.push_back (static_cast<double> (i - 1) + out.left[i - 1] / (out.left[i - 1] - out.left[i]));
+
+    auto periodAfter = [&] (double position)
+    {
+        for (size_t k = 0; k + 1 < crossings.size(); ++k)
+            if (crossings[k] >= position)
+                return crossings[k + 1] - crossings[k];
+        return 0.0;
+    };
+
+    const double before = 48000.0 / (880.0 * leftDetune);
+    const double bent = before * std::pow (2.0, 2.0 / 12.0);
+    const double from = move + latency;
+    EXPECT_NEAR (periodAfter (from - 200), before, 0.01);
+    EXPECT_LT (periodAfter (from), before * 1.03) << "the first period after the move is barely longer";
+    EXPECT_GT (periodAfter (from + ms (3)), before * 1.03) << "halfway after about 3.5 ms";
+    EXPECT_LT (periodAfter (from + ms (3)), bent * 0.98);
+    EXPECT_NEAR (periodAfter (from + ms (40)), bent, 0.01);
+}
+
 TEST (LumtaroMidi, AllNotesOffAndAllSoundOffSilenceAtOnceWhileANoteOffLeavesATail)
 {
     const int cut = ms (300) + 7; // not on a block boundary
@@ -237,6 +268,20 @@ TEST (LumtaroMidi, ChordsAreNormalisedAndANinthNoteStealsTheOldest)
     EXPECT_NEAR (amplitude (ninth, 780), each, 0.05 * each) << "the ninth note sounds";
     for (int k = 1; k < 8; ++k)
         EXPECT_NEAR (amplitude (notes[k], 780), each, 0.05 * each) << "note " << notes[k] << " keeps sounding";
+
+    // A second note does not make the first one drop at once: the share glides
+    // (about 20 ms) from 1 toward 1/sqrt(2).
+    {
+        auto pair = soloCarrier();
+        pair.prepare().noteOn (0, 57).noteOn (ms (300), 76);
+        const auto c = pair.run (ms (600));
+        const double f = noteHz (57) * leftDetune;
+        const double alone = amplitudeAt (c.left, static_cast<size_t> (ms (200)), 4800, f);
+        const double justAfter = amplitudeAt (c.left, static_cast<size_t> (ms (300) + latency), 1440, f);
+        EXPECT_GT (justAfter / alone, 0.8);
+        EXPECT_LT (justAfter / alone, 0.95);
+        EXPECT_NEAR (amplitudeAt (c.left, static_cast<size_t> (ms (450)), 4800, f) / alone, 1.0 / std::sqrt (2.0), 0.02);
+    }
 
     // Smaller chords: two and four notes share by 1/sqrt(2) and 1/2.
     for (const int count : { 1, 2, 4 })

@@ -63,6 +63,13 @@ TEST (LumtaroSound, CarrierWaveformsHaveTheirHarmonicSeries)
         // One voice at full velocity, one centred pair, half scale.
         const double f = noteHz (note) * leftDetune;
         const double fundamental = 0.5 * c.gain * c.series (1, c.pwm);
+
+        // Every waveform, whatever its width, is centred on zero: 100 whole periods.
+        const auto periods = static_cast<size_t> (std::lround (100.0 * rate / f));
+        double sum = 0.0;
+        for (size_t i = static_cast<size_t> (ms (150)); i < static_cast<size_t> (ms (150)) + periods; ++i)
+            sum += out.left[i];
+        EXPECT_NEAR (sum / static_cast<double> (periods), 0.0, 0.002) << c.what << ": offset";
         for (int n = 1; n <= 8; ++n)
         {
             const double expected = 0.5 * c.gain * c.series (n, c.pwm);
@@ -189,6 +196,8 @@ TEST (LumtaroSound, LevelStepsAreExactDecibels)
         const auto out = render (db);
         EXPECT_NEAR (toDb (rms (out.left, 4800, 9600) / referenceLevel), db, 0.01) << db << " dB left";
         EXPECT_NEAR (toDb (rms (out.right, 4800, 9600) / rms (reference.right, 4800, 9600)), db, 0.01) << db << " dB right";
+        // From the first sample on: no ramp follows a prepare.
+        EXPECT_NEAR (toDb (rms (out.left, latency, 240) / rms (reference.left, latency, 240)), db, 0.01) << db << " dB at the start";
     }
 }
 
@@ -413,6 +422,49 @@ TEST (LumtaroSound, ClaritySetsHowFastTheVocodedSoundFollowsTheVoice)
 }
 
 //==============================================================================
+// Formant: the vocoded spectrum moves by the shift while the analysis stays.
+
+TEST (LumtaroSound, FormantShiftsTheVocodedSpectrumBySemitones)
+{
+    const double tone = bandCentre (16, 32);
+    const size_t n = 16384;
+    const double sixth = std::pow (2.0, 1.0 / 6.0);
+
+    for (const float formant : { -12.0f, -5.0f, 0.0f, 7.0f, 12.0f })
+    {
+        Session s (Variant::effect);
+        s.set ("formant", formant).set ("level", -18.0f).set ("carrier", 1.0f);
+        s.modulator = [&] (int i) { return sine (i, tone, rate, 0.1f); };
+        s.prepare().noteOn (0, 36).noteOn (0, 43);
+        const auto out = s.run (ms (300) + static_cast<int> (n));
+
+        std::vector<float> mono (out.left.size());
+        for (size_t i = 0; i < mono.size(); ++i)
+            mono[i] = 0.5f * (out.left[i] + out.right[i]);
+        const size_t start = static_cast<size_t> (ms (300));
+        const double total = bandEnergy (mono, start, n, 20.0, 20000.0);
+        auto share = [&] (double centre) { return bandEnergy (mono, start, n, centre / sixth, centre * sixth) / total; };
+
+        const double shifted = tone * std::pow (2.0, formant / 12.0);
+
+        // The vocoded sound keeps the carrier's stereo spread.
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (size_t i = start; i < start + n; ++i)
+        {
+            lr += static_cast<double> (out.left[i]) * out.right[i];
+            ll += static_cast<double> (out.left[i]) * out.left[i];
+            rr += static_cast<double> (out.right[i]) * out.right[i];
+        }
+        EXPECT_LT (lr / std::sqrt (ll * rr), 0.9) << formant << " st";
+        EXPECT_GT (share (shifted), 0.5) << formant << " st: energy within a sixth of an octave of " << shifted << " Hz";
+        if (formant != 0.0f)
+        {
+            EXPECT_LT (share (tone), 0.1) << formant << " st: energy left at the voice's own band";
+        }
+    }
+}
+
+//==============================================================================
 // Bands: the layout the band display shows and the vocoded output follows.
 
 TEST (LumtaroSound, BandsChoiceLaysOutThatManyBandsFrom120HzTo9kHz)
@@ -477,6 +529,7 @@ TEST (LumtaroSound, SibilanceNoiseNeedsNotesAndASibilantVoice)
     EXPECT_EQ (peak (noNotes.right, 0, noNotes.right.size()), 0.0f);
 
     const auto loud = render (sibilant, true, 1.0f);
+    const auto hissless = render ([] (int i) { return sine (i, 300.0, rate, 0.3f); }, true, 1.0f);
     const auto soft = render (sibilant, true, 0.0f);
     const auto plain = render (voiced, true, 1.0f);
     const size_t sounding = static_cast<size_t> (ms (200));
@@ -485,14 +538,15 @@ TEST (LumtaroSound, SibilanceNoiseNeedsNotesAndASibilantVoice)
     const double loudHiss = hiss (loud.left, sounding);
     EXPECT_GT (loudHiss, 0.0);
     EXPECT_NEAR (toDb (hiss (loud.right, sounding) / loudHiss), 0.0, 1.0);
-    double lr = 0.0, ll = 0.0, rr = 0.0;
-    for (size_t i = sounding; i < sounding + n; ++i)
-    {
-        lr += loud.left[i] * loud.right[i];
-        ll += loud.left[i] * loud.left[i];
-        rr += loud.right[i] * loud.right[i];
-    }
-    EXPECT_LT (std::abs (lr) / std::sqrt (ll * rr), 0.3) << "left and right noise are separate draws";
+    EXPECT_LT (std::abs (bandCorrelation (loud.left, loud.right, sounding, n, 11000.0, 20000.0)), 0.2)
+        << "left and right noise are separate draws";
+
+    // The noise is high-passed like the sibilance it stands for: taking the
+    // hiss out of the voice changes the output only far above the voice.
+    std::vector<float> noiseOnly (loud.left.size());
+    for (size_t i = 0; i < noiseOnly.size(); ++i)
+        noiseOnly[i] = loud.left[i] - hissless.left[i];
+    EXPECT_LT (bandEnergy (noiseOnly, sounding, n, 50.0, 2500.0), 1.0e-3 * bandEnergy (noiseOnly, sounding, n, 11000.0, 20000.0));
 
     // Clarity scales the noise amount from 0.15 to 1.
     EXPECT_NEAR (toDb (std::sqrt (hiss (loud.left, sounding) / hiss (soft.left, sounding))), toDb (1.0 / 0.15), 1.0);

@@ -224,9 +224,8 @@ namespace lumtaro_test
         return best;
     }
 
-    // Energy of x[start, start + n) between lo and hi Hz (Hann window, n a power of two).
-    inline double bandEnergy (const std::vector<float>& x, size_t start, size_t n, double lo, double hi,
-                              double rate = 48000.0)
+    // Spectrum of x[start, start + n) through a Hann window (n a power of two).
+    inline std::vector<std::complex<double>> spectrum (const std::vector<float>& x, size_t start, size_t n)
     {
         std::vector<std::complex<double>> s (n);
         for (size_t i = 0; i < n; ++i)
@@ -255,15 +254,40 @@ namespace lumtaro_test
                 }
             }
         }
+        return s;
+    }
 
-        double e = 0.0;
+    // Sum over the bins of [lo, hi) Hz of f(bin index).
+    template <typename F>
+    double overBins (size_t n, double lo, double hi, double rate, F&& f)
+    {
+        double sum = 0.0;
         for (size_t k = 1; k < n / 2; ++k)
         {
             const double hz = static_cast<double> (k) * rate / static_cast<double> (n);
             if (hz >= lo && hz < hi)
-                e += std::norm (s[k]);
+                sum += f (k);
         }
-        return e;
+        return sum;
+    }
+
+    // Energy of x[start, start + n) between lo and hi Hz.
+    inline double bandEnergy (const std::vector<float>& x, size_t start, size_t n, double lo, double hi,
+                              double rate = 48000.0)
+    {
+        const auto s = spectrum (x, start, n);
+        return overBins (n, lo, hi, rate, [&] (size_t k) { return std::norm (s[k]); });
+    }
+
+    // Correlation of two signals within [lo, hi) Hz: 1 when that part is the same on both.
+    inline double bandCorrelation (const std::vector<float>& a, const std::vector<float>& b, size_t start, size_t n,
+                                   double lo, double hi, double rate = 48000.0)
+    {
+        const auto sa = spectrum (a, start, n), sb = spectrum (b, start, n);
+        const double ab = overBins (n, lo, hi, rate, [&] (size_t k) { return (sa[k] * std::conj (sb[k])).real(); });
+        const double aa = overBins (n, lo, hi, rate, [&] (size_t k) { return std::norm (sa[k]); });
+        const double bb = overBins (n, lo, hi, rate, [&] (size_t k) { return std::norm (sb[k]); });
+        return ab / std::sqrt (aa * bb);
     }
 
     inline double noteHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
