@@ -26,9 +26,9 @@ namespace
 
     // Level of the note's fundamental over ten periods centred on `atMs` (time
     // of the MIDI, the limiter's delay taken off).
-    double levelAt (const Session::Take& out, double atMs, int note)
+    double levelAt (const Session::Take& out, double atMs, int note, double windowMs = 0.0)
     {
-        const auto window = static_cast<size_t> (std::lround (periodsOf (note, 10.0)));
+        const auto window = static_cast<size_t> (windowMs > 0.0 ? ms (windowMs) : std::lround (periodsOf (note, 10.0)));
         return amplitudeAt (out.left, static_cast<size_t> (latency + ms (atMs)) - window / 2, window, noteHz (note) * leftDetune);
     }
 
@@ -177,23 +177,27 @@ TEST (LumtaroMidi, SustainPedalAndSustainSwitchHoldReleasedNotes)
         s.controller (ms (600), 64, 0);
         const auto out = s.run (ms (1100));
 
-        const double before = levelAt (out, 150, 57);
-        const double held = levelAt (out, 550, 57);
-        const double later = levelAt (out, 900, 57);
-        ASSERT_GT (before, 0.05) << c.what;
+        // Both notes, over 100 ms windows that keep them apart.
+        for (const int note : { 57, 64 })
+        {
+            const double before = levelAt (out, 140, note, 100.0);
+            const double held = levelAt (out, 550, note, 100.0);
+            const double later = levelAt (out, 900, note, 100.0);
+            ASSERT_GT (before, 0.05) << c.what;
 
-        if (! c.held)
-        {
-            // Released at 200 ms.
-            EXPECT_NEAR (toDb (held / before), releasedBy (350.0), 0.5) << c.what;
-        }
-        else
-        {
-            EXPECT_NEAR (toDb (held / before), 0.0, 0.3) << c.what;
-            if (c.sustainSwitch)
-                EXPECT_NEAR (toDb (later / before), 0.0, 0.3) << c.what << ": pedal up keeps the switch's notes";
+            if (! c.held)
+            {
+                // Released at 200 ms.
+                EXPECT_NEAR (toDb (held / before), releasedBy (350.0), 0.5) << c.what << ", note " << note;
+            }
             else
-                EXPECT_NEAR (toDb (later / held), releasedBy (300.0), 0.5) << c.what << ": pedal up releases";
+            {
+                EXPECT_NEAR (toDb (held / before), 0.0, 0.3) << c.what << ", note " << note;
+                if (c.sustainSwitch)
+                    EXPECT_NEAR (toDb (later / before), 0.0, 0.3) << c.what << ", note " << note << ": pedal up keeps the switch's notes";
+                else
+                    EXPECT_NEAR (toDb (later / held), releasedBy (300.0), 0.5) << c.what << ", note " << note << ": pedal up releases";
+            }
         }
     }
 

@@ -499,6 +499,32 @@ TEST (LumtaroSound, BandsChoiceLaysOutThatManyBandsFrom120HzTo9kHz)
     }
 }
 
+TEST (LumtaroSound, ChangingTheBandCountFadesOutAndBackInWithinMilliseconds)
+{
+    // A steady vocoded chord; the band count changes at a block boundary. The
+    // bank fades out over 6 ms, switches at silence and fades in over 6 ms
+    // while the new bands' envelopes build up again.
+    Session s (Variant::effect);
+    s.set ("level", -12.0f);
+    s.modulator = [] (int i) { return sine (i, 700.0, rate, 0.2f) + sine (i, 2500.0, rate, 0.1f); };
+    s.prepare().noteOn (0, 48).noteOn (0, 55);
+    auto out = s.run (ms (400));
+    s.set ("bands", 1.0f);
+    const auto after = s.run (ms (200));
+    out.left.insert (out.left.end(), after.left.begin(), after.left.end());
+
+    const size_t change = static_cast<size_t> (ms (400) + latency), window = 48;
+    const double steadyBefore = rms (out.left, change - static_cast<size_t> (ms (50)), static_cast<size_t> (ms (40)));
+    const double steadyAfter = rms (out.left, change + static_cast<size_t> (ms (120)), static_cast<size_t> (ms (40)));
+    ASSERT_GT (steadyBefore, 0.01);
+    ASSERT_GT (steadyAfter, 0.01);
+
+    EXPECT_GT (rms (out.left, change, window), 0.6 * steadyBefore) << "the fade starts from full level";
+    EXPECT_LT (rms (out.left, change + static_cast<size_t> (ms (5.5)), window), 0.15 * steadyBefore) << "silent after 6 ms";
+    EXPECT_GT (rms (out.left, change + static_cast<size_t> (ms (30)), static_cast<size_t> (ms (10))), 0.5 * steadyAfter)
+        << "back within a few tens of milliseconds";
+}
+
 //==============================================================================
 // Sibilance noise: only while notes sound and the voice has sibilance.
 
@@ -561,6 +587,39 @@ TEST (LumtaroSound, SibilanceNoiseNeedsNotesAndASibilantVoice)
 
 //==============================================================================
 // The output ceiling and the delay it costs.
+
+TEST (LumtaroSound, LimiterRecoversFromAPeakWithAHundredMillisecondRelease)
+{
+    // A quiet tone on the dry path with one sample at twice full scale: the
+    // tone is turned down with the peak and comes back with a 100 ms release.
+    const int spike = ms (200) + 5;
+    Session s (Variant::effect);
+    s.set ("mix", 0.0f);
+    const auto input = [spike] (int i) { return i == spike ? 2.0f : sine (i, 1000.0, rate, 0.2f); };
+    s.modulator = input;
+    s.prepare();
+    const auto out = s.run (ms (800));
+
+    // Gain applied at a given time after the spike left, from the tone's peaks over one period.
+    auto gainAt = [&] (double afterMs)
+    {
+        const int from = spike + latency + ms (afterMs);
+        double o = 0.0, in = 0.0;
+        for (int i = from; i < from + 48; ++i)
+        {
+            o = std::max (o, static_cast<double> (std::abs (out.left[static_cast<size_t> (i)])));
+            in = std::max (in, static_cast<double> (std::abs (input (i - latency))));
+        }
+        return o / in;
+    };
+
+    EXPECT_NEAR (gainAt (-50), 1.0, 1.0e-4);
+    EXPECT_NEAR (std::abs (out.left[static_cast<size_t> (spike + latency)]), std::pow (10.0f, -0.3f / 20.0f), 1.0e-3f);
+    const double reduction = 1.0 - gainAt (10.0);
+    EXPECT_GT (reduction, 0.3);
+    EXPECT_NEAR ((1.0 - gainAt (110.0)) / reduction, std::exp (-1.0), 0.03);
+    EXPECT_NEAR ((1.0 - gainAt (210.0)) / reduction, std::exp (-2.0), 0.03);
+}
 
 TEST (LumtaroSound, LoudOutputIsLimitedToMinusPointThreeDecibelsOneMillisecondLate)
 {
