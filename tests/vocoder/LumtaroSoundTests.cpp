@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace lumtaro_test;
 using Variant = LumtaroProcessor::Variant;
 
@@ -573,6 +575,47 @@ TEST (LumtaroSound, SibilanceNoiseNeedsNotesAndASibilantVoice)
     for (size_t i = 0; i < noiseOnly.size(); ++i)
         noiseOnly[i] = loud.left[i] - hissless.left[i];
     EXPECT_LT (bandEnergy (noiseOnly, sounding, n, 50.0, 2500.0), 1.0e-3 * bandEnergy (noiseOnly, sounding, n, 11000.0, 20000.0));
+
+    // Its level: the hiss's envelope (0.5 ms attack, 10 ms release, after a
+    // fourth-order 5.5 kHz high-pass) less the 0.003 threshold, times 2.5 at
+    // full clarity, on uniform noise through the same high-pass.
+    {
+        struct Section
+        {
+            double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+            double operator() (double x)
+            {
+                const double y = b0 * x + z1;
+                z1 = b1 * x - a1 * y + z2;
+                z2 = b2 * x - a2 * y;
+                return y;
+            }
+        };
+        const double w = 2.0 * M_PI * 5500.0 / rate, alpha = std::sin (w) / (2.0 * 0.707), a0 = 1.0 + alpha;
+        const Section design { (1 + std::cos (w)) / 2 / a0, -(1 + std::cos (w)) / a0, (1 + std::cos (w)) / 2 / a0,
+                               -2 * std::cos (w) / a0, (1 - alpha) / a0 };
+
+        Section h1 = design, h2 = design;
+        const double attack = 1.0 - std::exp (-1.0 / (0.0005 * rate)), release = 1.0 - std::exp (-1.0 / (0.010 * rate));
+        double envelope = 0.0, envelopeSum = 0.0;
+        Section n1 = design, n2 = design;
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+        double noisePower = 0.0;
+        for (int i = 0; i < 48000; ++i)
+        {
+            const double hissLevel = std::abs (h2 (h1 (0.06 * std::sin (2.0 * M_PI * 15000.0 * i / rate))));
+            envelope += (hissLevel - envelope) * (hissLevel > envelope ? attack : release);
+            const double noise = n2 (n1 (uniform (random)));
+            if (i >= 24000)
+            {
+                envelopeSum += envelope;
+                noisePower += noise * noise;
+            }
+        }
+        const double expected = (envelopeSum / 24000.0 - 0.003) * 2.5 * std::sqrt (noisePower / 24000.0);
+        EXPECT_NEAR (toDb (rms (noiseOnly, sounding, n) / expected), 0.0, 0.5);
+    }
 
     // Clarity scales the noise amount from 0.15 to 1.
     EXPECT_NEAR (toDb (std::sqrt (hiss (loud.left, sounding) / hiss (soft.left, sounding))), toDb (1.0 / 0.15), 1.0);
