@@ -138,6 +138,15 @@ TEST (LumtaroMidi, NotesAttackInFiveAndReleaseInOneHundredFiftyMilliseconds)
     s.prepare().noteOn (0, 81).noteOff (ms (500), 81);
     const auto out = s.run (ms (1000));
 
+    // A second note, held throughout, is not released with the first.
+    {
+        auto pair = soloCarrier();
+        pair.prepare().noteOn (0, 81).noteOn (0, 64).noteOff (ms (500), 81);
+        const auto both = pair.run (ms (1000));
+        EXPECT_NEAR (toDb (levelAt (both, 900, 64, 100.0) / levelAt (both, 400, 64, 100.0)), 0.0, 0.2) << "the other note plays on";
+        EXPECT_LT (toDb (levelAt (both, 900, 81, 100.0) / levelAt (both, 400, 81, 100.0)), -20.0);
+    }
+
     // Attack: one period around 5 ms holds about 63 % of the final level.
     const auto period = static_cast<size_t> (std::lround (48000.0 / (880.0 * leftDetune)));
     const double steady = rms (out.left, static_cast<size_t> (latency + ms (300)), 20 * period);

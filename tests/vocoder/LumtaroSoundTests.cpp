@@ -81,6 +81,32 @@ TEST (LumtaroSound, CarrierWaveformsHaveTheirHarmonicSeries)
     }
 }
 
+TEST (LumtaroSound, HighNotesStayBandLimited)
+{
+    // A high note's harmonics run past Nyquist; what folds back lands between
+    // the harmonics. The corrected edges keep those aliases well down.
+    const int note = 96;
+    const size_t n = 16384;
+    for (const float carrier : { 0.0f, 2.0f })
+    {
+        auto s = soloCarrier();
+        s.set ("carrier", carrier).prepare().noteOn (0, note);
+        const auto out = s.run (ms (100) + static_cast<int> (n));
+
+        const auto bins = spectrum (out.left, static_cast<size_t> (ms (100)), n);
+        const double f = noteHz (note) * leftDetune, binHz = rate / static_cast<double> (n);
+        double harmonic = 0.0, alias = 0.0;
+        for (size_t k = 1; k < n / 2; ++k)
+        {
+            const double hz = static_cast<double> (k) * binHz;
+            const double fromHarmonic = std::abs (hz / f - std::round (hz / f)) * f;
+            (fromHarmonic < 4.0 * binHz ? harmonic : alias) += std::norm (bins[k]);
+        }
+        // Uncorrected edges leave the aliases about 12 dB down.
+        EXPECT_LT (toDb (std::sqrt (alias / harmonic)), -24.0) << (carrier == 0.0f ? "saw" : "square");
+    }
+}
+
 //==============================================================================
 // Unison and Voices: detuned pairs with the documented detune, gains, pans and
 // normalisation, each pair's oscillator A on the left and B on the right.
@@ -472,6 +498,7 @@ TEST (LumtaroSound, FormantShiftsTheVocodedSpectrumBySemitones)
 TEST (LumtaroSound, BandsChoiceLaysOutThatManyBandsFrom120HzTo9kHz)
 {
     const int counts[] = { 4, 8, 12, 16, 20, 32 };
+    const double qualities[] = { 0.7, 1.4363, 2.2783, 3.1161, 3.9521, 6.4569 };
     for (int index = 0; index < 6; ++index)
     {
         const int n = counts[index];
@@ -495,9 +522,25 @@ TEST (LumtaroSound, BandsChoiceLaysOutThatManyBandsFrom120HzTo9kHz)
         // The tone sits midway (in log frequency) between bands k-1 and k+1:
         // both pick up the same amount, shown tilted by the band weights that
         // rise linearly from 1 at 120 Hz to 2.5 at 9 kHz.
-        const double weightRatio = (1.0 + 1.5 * (k + 1) / (n - 1)) / (1.0 + 1.5 * (k - 1) / (n - 1));
+        auto weight = [&] (int i) { return 1.0 + 1.5 * i / (n - 1); };
+        const double weightRatio = weight (k + 1) / weight (k - 1);
         EXPECT_NEAR (levels[static_cast<size_t> (k + 1)] / levels[static_cast<size_t> (k - 1)], weightRatio, 0.1 * weightRatio)
             << n << " bands";
+
+        // How much of the tone a neighbour picks up is the band selectivity:
+        // two band-passes of the layout's Q, centred one band away.
+        const double q = qualities[index];
+        auto pickUp = [&] (double centre, double hz)
+        {
+            const double w0 = 2.0 * M_PI * centre / rate, alpha = std::sin (w0) / (2.0 * q);
+            const auto z = std::polar (1.0, -2.0 * M_PI * hz / rate);
+            const auto h = alpha * (1.0 - z * z) / ((1.0 + alpha) - 2.0 * std::cos (w0) * z + (1.0 - alpha) * z * z);
+            return std::norm (h);
+        };
+        const double tone = bandCentre (k, n);
+        EXPECT_NEAR (levels[static_cast<size_t> (k - 1)] / levels[static_cast<size_t> (k)],
+                     weight (k - 1) / weight (k) * pickUp (bandCentre (k - 1, n), tone), 0.08 * weight (k - 1) / weight (k) * pickUp (bandCentre (k - 1, n), tone))
+            << n << " bands: selectivity";
     }
 }
 
