@@ -11,13 +11,12 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr double twoPi = 6.283185307179586;
 
 double centreOf (int i, int n) { return 120.0 * std::pow (75.0, static_cast<double> (i) / (n - 1)); }
 
 // Amplitude of the component at hz, Blackman-Harris window.
-double amplitudeAt (const std::vector<float>& x, size_t start, size_t length, double hz)
+double amplitudeAt (const std::vector<float>& x, size_t start, size_t length, double hz, double rate)
 {
     std::complex<double> acc = 0.0;
     double windowSum = 0.0;
@@ -32,7 +31,7 @@ double amplitudeAt (const std::vector<float>& x, size_t start, size_t length, do
 }
 
 // Where an attack/release follower of the rectified tone settles on average.
-double followerLevel (double hz, double amplitude, double attackMs, double releaseMs)
+double followerLevel (double hz, double amplitude, double attackMs, double releaseMs, double rate)
 {
     const double a = 1.0 - std::exp (-1.0 / (attackMs * 0.001 * rate));
     const double r = 1.0 - std::exp (-1.0 / (releaseMs * 0.001 * rate));
@@ -53,12 +52,14 @@ TEST (VocoderBankLevel, ToneThroughOneBandComesOutAtWeightTimesMakeUpGain)
 {
     // Make-up gain of the bank per band count, and the band weight that rises
     // linearly from 1 at the lowest band to 2.5 at the highest.
-    const struct { int bands, band; double makeUp; } cases[] = {
-        { 4, 1, 6.0847 }, { 4, 2, 6.0847 }, { 8, 4, 10.4654 }, { 16, 9, 18.0 }, { 32, 12, 30.959 }, { 32, 26, 30.959 },
+    const struct { int bands, band; double makeUp, rate; } cases[] = {
+        { 4, 1, 6.0847, 48000.0 }, { 4, 2, 6.0847, 48000.0 }, { 8, 4, 10.4654, 48000.0 }, { 16, 9, 18.0, 48000.0 },
+        { 32, 12, 30.959, 48000.0 }, { 32, 26, 30.959, 48000.0 }, { 32, 20, 30.959, 44100.0 }, { 12, 7, 14.3723, 96000.0 },
     };
 
     for (const auto& c : cases)
     {
+        const double rate = c.rate;
         auto bank = std::make_unique<VocoderBank>();
         bank->requestBandCount (c.bands);
         bank->prepare (rate);
@@ -79,12 +80,12 @@ TEST (VocoderBankLevel, ToneThroughOneBandComesOutAtWeightTimesMakeUpGain)
         }
 
         const double weight = 1.0 + 1.5 * c.band / (c.bands - 1);
-        const double envelope = followerLevel (hz, voice, 8.0 - 7.0 * 0.6, 90.0 - 72.0 * 0.6);
+        const double envelope = followerLevel (hz, voice, 8.0 - 7.0 * 0.6, 90.0 - 72.0 * 0.6, rate);
         const double expected = c.makeUp * weight * envelope * carrier;
 
-        const double measured = amplitudeAt (left, 24000, 12000, hz);
+        const double measured = amplitudeAt (left, 24000, 12000, hz, rate);
         EXPECT_NEAR (20.0 * std::log10 (measured / expected), 0.0, 0.8)
-            << c.bands << " bands, band " << c.band << " at " << hz << " Hz: " << measured << " against " << expected;
-        EXPECT_NEAR (amplitudeAt (right, 24000, 12000, hz), measured, 1.0e-4 * measured);
+            << c.bands << " bands at " << rate << " Hz, band " << c.band << " at " << hz << " Hz: " << measured << " against " << expected;
+        EXPECT_NEAR (amplitudeAt (right, 24000, 12000, hz, rate), measured, 1.0e-4 * measured);
     }
 }

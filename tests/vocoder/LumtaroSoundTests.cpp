@@ -678,33 +678,37 @@ TEST (LumtaroSound, LimiterRecoversFromAPeakWithAHundredMillisecondRelease)
 {
     // A quiet tone on the dry path with one sample at twice full scale: the
     // tone is turned down with the peak and comes back with a 100 ms release.
-    const int spike = ms (200) + 5;
-    Session s (Variant::effect);
-    s.set ("mix", 0.0f);
-    const auto input = [spike] (int i) { return i == spike ? 2.0f : sine (i, 1000.0, rate, 0.2f); };
-    s.modulator = input;
-    s.prepare();
-    const auto out = s.run (ms (800));
-
-    // Gain applied at a given time after the spike left, from the tone's peaks over one period.
-    auto gainAt = [&] (double afterMs)
+    for (const double sr : { 48000.0, 44100.0 })
     {
-        const int from = spike + latency + ms (afterMs);
-        double o = 0.0, in = 0.0;
-        for (int i = from; i < from + 48; ++i)
-        {
-            o = std::max (o, static_cast<double> (std::abs (out.left[static_cast<size_t> (i)])));
-            in = std::max (in, static_cast<double> (std::abs (input (i - latency))));
-        }
-        return o / in;
-    };
+        const int delay = static_cast<int> (std::lround (sr * 0.001));
+        const int spike = ms (200, sr) + 5;
+        Session s (Variant::effect, sr, 441);
+        s.set ("mix", 0.0f);
+        const auto input = [spike, sr] (int i) { return i == spike ? 2.0f : sine (i, 1000.0, sr, 0.2f); };
+        s.modulator = input;
+        s.prepare();
+        const auto out = s.run (ms (800, sr));
 
-    EXPECT_NEAR (gainAt (-50), 1.0, 1.0e-4);
-    EXPECT_NEAR (std::abs (out.left[static_cast<size_t> (spike + latency)]), std::pow (10.0f, -0.3f / 20.0f), 1.0e-3f);
-    const double reduction = 1.0 - gainAt (10.0);
-    EXPECT_GT (reduction, 0.3);
-    EXPECT_NEAR ((1.0 - gainAt (110.0)) / reduction, std::exp (-1.0), 0.03);
-    EXPECT_NEAR ((1.0 - gainAt (210.0)) / reduction, std::exp (-2.0), 0.03);
+        // Gain applied at a given time after the spike left, from the tone's peaks over one period.
+        auto gainAt = [&] (double afterMs)
+        {
+            const int from = spike + delay + ms (afterMs, sr);
+            double o = 0.0, in = 0.0;
+            for (int i = from; i < from + delay; ++i)
+            {
+                o = std::max (o, static_cast<double> (std::abs (out.left[static_cast<size_t> (i)])));
+                in = std::max (in, static_cast<double> (std::abs (input (i - delay))));
+            }
+            return o / in;
+        };
+
+        EXPECT_NEAR (gainAt (-50), 1.0, 1.0e-4) << sr;
+        EXPECT_NEAR (std::abs (out.left[static_cast<size_t> (spike + delay)]), std::pow (10.0f, -0.3f / 20.0f), 1.0e-3f) << sr;
+        const double reduction = 1.0 - gainAt (10.0);
+        EXPECT_GT (reduction, 0.3) << sr;
+        EXPECT_NEAR ((1.0 - gainAt (110.0)) / reduction, std::exp (-1.0), 0.03) << sr;
+        EXPECT_NEAR ((1.0 - gainAt (210.0)) / reduction, std::exp (-2.0), 0.03) << sr;
+    }
 }
 
 TEST (LumtaroSound, LoudOutputIsLimitedToMinusPointThreeDecibelsOneMillisecondLate)
@@ -724,4 +728,66 @@ TEST (LumtaroSound, LoudOutputIsLimitedToMinusPointThreeDecibelsOneMillisecondLa
     EXPECT_LE (peak (out.left, 0, out.left.size()), ceiling + 1.0e-5f);
     EXPECT_LE (peak (out.right, 0, out.right.size()), ceiling + 1.0e-5f);
     EXPECT_NEAR (peak (out.left, static_cast<size_t> (ms (300)), 9600), ceiling, 0.002f);
+}
+
+//==============================================================================
+// Every time and pitch above holds at other sample rates too.
+
+TEST (LumtaroSound, TimesAndPitchFollowTheSampleRate)
+{
+    for (const double sr : { 44100.0, 96000.0 })
+    {
+        const int delay = static_cast<int> (std::lround (sr * 0.001));
+        auto at = [sr] (double milliseconds) { return static_cast<size_t> (std::lround (milliseconds * 0.001 * sr)); };
+
+        // Pitch and the note's 150 ms release, carrier alone.
+        {
+            Session s (Variant::instrument, sr, 441);
+            s.set ("carrierSolo", 1.0f).set ("width", 1.0f).prepare();
+            EXPECT_EQ (s.processor->getLatencySamples(), delay) << sr;
+            s.noteOn (0, 69).noteOff (static_cast<int> (at (600)), 69);
+            const auto out = s.run (static_cast<int> (at (900)));
+
+            const auto window = at (500);
+            EXPECT_NEAR (strongestFrequency (out.left, at (50), window, 420.0, 460.0, sr), 440.0 * leftDetune, 0.05) << sr;
+            const auto level = [&] (double t) { return amplitudeAt (out.left, at (t) + static_cast<size_t> (delay), at (50), 440.0 * leftDetune, sr); };
+            EXPECT_NEAR (toDb (level (775) / level (625)), -20.0 * std::log10 (std::exp (1.0)), 0.3) << sr;
+        }
+
+        // A level step ramps over 20 ms on the dry path.
+        {
+            Session s (Variant::effect, sr, 441);
+            s.set ("mix", 0.0f).prepare();
+            s.modulator = [] (int) { return 0.5f; };
+            auto out = s.run (4410);
+            s.set ("level", -20.0f);
+            const auto after = s.run (4410);
+            out.left.insert (out.left.end(), after.left.begin(), after.left.end());
+
+            const auto ramp = static_cast<size_t> (std::floor (0.02 * sr));
+            const size_t from = 4410 + static_cast<size_t> (delay);
+            EXPECT_NEAR (out.left[from + ramp / 2 - 1], 0.5f * (1.0f + 0.1f) / 2.0f, 0.003f) << sr;
+            EXPECT_GT (out.left[from + ramp - 20], 0.0505f) << sr;
+            EXPECT_NEAR (out.left[from + ramp - 1], 0.05f, 1.0e-5f) << sr;
+        }
+
+        // The bands' release at full clarity: 18 ms.
+        {
+            Session s (Variant::effect, sr, 441);
+            const int stop = static_cast<int> (at (400));
+            const double tone = 120.0 * std::pow (75.0, 16.0 / 31.0);
+            s.set ("clarity", 1.0f).set ("level", -18.0f);
+            s.modulator = [=] (int i) { return i < stop ? static_cast<float> (0.1 * std::sin (2.0 * M_PI * tone * i / sr)) : 0.0f; };
+            s.prepare().noteOn (0, 73);
+            const auto out = s.run (stop + static_cast<int> (at (200)));
+            auto levelAt = [&] (double afterMs)
+            {
+                const auto window = at (2.0);
+                const auto centre = static_cast<size_t> (stop + delay) + at (afterMs);
+                return rms (out.left, centre - window / 2, window) + rms (out.right, centre - window / 2, window);
+            };
+            const double tau = 40.0 / std::log (levelAt (20.0) / levelAt (60.0));
+            EXPECT_NEAR (tau, 18.0, 0.12 * 18.0) << sr;
+        }
+    }
 }
