@@ -5,6 +5,7 @@
 
 #include "tests/common/DisplaySupport.h"
 #include "tests/common/UiTestSupport.h"
+#include "tests/vocalchain_editor/NerrinEditorTestSupport.h"
 
 #include <NerrinImages.h>
 #include <gtest/gtest.h>
@@ -624,9 +625,7 @@ TEST (NerrinEditorPresetBox, ChoosingTheShownPresetAgainRestoresIt)
         GTEST_SKIP() << "no display";
 
     NerrinProcessor processor;
-    auto editor = std::make_unique<NerrinEditor> (processor);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
+    auto editor = nerrin_editor_test::openOnDesktop (processor);
     auto& box = editor->presetBox;
     testutil::GestureLog compLog (*processor.parameters.getParameter (id::comp));
 
