@@ -510,4 +510,18 @@ ParameterHost::ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayou
     : name (processorName), parameters (*this, nullptr, "TEST", std::move (layout))
 {
 }
+
+TwoEnginePeer::TwoEnginePeer (juce::Component& c, int windowStyle, int startEngine)
+    : juce::ComponentPeer (c, windowStyle), engine (startEngine)
+{
+}
+
+TwoEngineHostWindow::TwoEngineHostWindow (int engine) : startEngine (engine) {}
+
+juce::ComponentPeer* TwoEngineHostWindow::createNewPeer (int windowStyle, void*)
+{
+    return createdPeer = new TwoEnginePeer (*this, windowStyle, startEngine);
+}
+
+TwoEnginePeer* TwoEngineHostWindow::peer() { return dynamic_cast<TwoEnginePeer*> (getPeer()); }
 }

@@ -235,4 +235,64 @@ namespace testutil
         checkAgainstGolden (image, name, goldenDir(), screenshotDir());
     }
    #endif
+
+    //==============================================================================
+    // A window peer that offers two rendering engines and starts on
+    // `startEngine`, as a platform with a hardware renderer does, and counts
+    // the engine switches asked of it. Linux windows offer the software
+    // renderer alone, so a real window here could not show whether an editor
+    // switches; this one can.
+    class TwoEnginePeer : public juce::ComponentPeer
+    {
+    public:
+        TwoEnginePeer (juce::Component& c, int windowStyle, int startEngine);
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        bool isShowing() const override { return true; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void repaint (const juce::Rectangle<int>&) override {}
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer", "Hardware" }; }
+        int getCurrentRenderingEngine() const override { return engine; }
+        void setCurrentRenderingEngine (int index) override { engine = index; ++switches; }
+
+        int engine;
+        int switches = 0;
+        juce::Rectangle<int> bounds;
+    };
+
+    // A host's window, whose peer is a TwoEnginePeer: an editor is put inside
+    // it, as plug-in hosts do.
+    struct TwoEngineHostWindow : juce::Component
+    {
+        explicit TwoEngineHostWindow (int startEngine);
+
+        juce::ComponentPeer* createNewPeer (int windowStyle, void*) override;
+
+        // The window's peer while it is on the desktop, else null.
+        TwoEnginePeer* peer();
+
+        const int startEngine;
+        TwoEnginePeer* createdPeer = nullptr; // the last peer made, valid while on the desktop
+    };
 }

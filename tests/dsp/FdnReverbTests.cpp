@@ -1,5 +1,6 @@
 #include "engine/vocalchain/FdnReverb.h"
 #include "engine/vocalchain/ShimmerShifter.h"
+#include "tests/dsp/ShimmerTestSupport.h"
 #include "tests/dsp/VocalChainTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -295,13 +296,7 @@ TEST_P (ShimmerOctave, SteadySineComesOutAnOctaveUp)
     // (1080 samples), so both grains read the sine in phase.
     const double f = GetParam();
     const double rate = 48000.0;
-    ShimmerShifter s;
-    s.prepare (rate);
-
-    const auto in = vctest::sine (f, 0.5, rate, 48000);
-    std::vector<float> out (in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        out[i] = s.process (in[i]);
+    const auto out = vctest::shiftedSine (f, rate, 48000);
 
     const size_t begin = 12000;   // past the first grains and the filters' settling
     const size_t end = 36000;     // half a second: 2 Hz bins

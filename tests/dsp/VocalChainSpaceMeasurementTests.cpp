@@ -4,6 +4,7 @@
 
 #include "engine/vocalchain/FdnReverb.h"
 #include "engine/vocalchain/ShimmerShifter.h"
+#include "tests/dsp/ShimmerTestSupport.h"
 #include "tests/dsp/VocalChainEngineRig.h"
 
 #include <gtest/gtest.h>
@@ -809,12 +810,7 @@ TEST_P (ShimmerBand, OctaveComesOutWholeThroughThe700HzTo9kHzBand)
     // one-pole 700 Hz high-pass and 9 kHz low-pass.
     const double f = GetParam();
     const double rate = 48000.0;
-    ShimmerShifter s;
-    s.prepare (rate);
-    const auto in = vctest::sine (f, 0.5, rate, 48000);
-    std::vector<float> out (in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        out[i] = s.process (in[i]);
+    const auto out = vctest::shiftedSine (f, rate, 48000);
 
     const auto z = std::polar (1.0, -2.0 * vctest::pi * 2.0 * f / rate);
     const auto lowPass = [&] (double fc)

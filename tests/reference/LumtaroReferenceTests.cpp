@@ -19,7 +19,7 @@ namespace
     {
         const char* name;
         Variant variant;
-        std::vector<std::pair<const char*, float>> settings; // plain parameter values
+        reference::Settings settings;
     };
 
     void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +50,7 @@ namespace
     // oldest are stolen), pitch-wheel moves, the pedal down and up, a
     // velocity-0 note-on, then all notes off and all sound off with notes in
     // between and a last note after them.
-    std::vector<std::pair<double, juce::MidiMessage>> script()
+    reference::TimedMidi script()
     {
         using M = juce::MidiMessage;
         const auto on = [] (int note, int velocity, int channel = 1)
@@ -77,75 +77,13 @@ namespace
         };
     }
 
-    void apply (LumtaroProcessor& p, const Case& c)
-    {
-        for (const auto& [id, value] : c.settings)
-        {
-            auto* parameter = p.parameters.getParameter (id);
-            ASSERT_NE (parameter, nullptr) << id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-    }
-
     // Renders a case at one rate; `twin`, when given, is rendered block by
     // block in step with the first processor from the same input.
     reference::StereoRender render (const Case& c, double rate, reference::StereoRender* twin = nullptr)
     {
-        const int total = reference::framesFor (renderSeconds, rate);
-        const auto& voice = reference::voiceSignal (rate, renderSeconds, renderSeconds);
-        const auto events = script();
-
-        std::vector<std::unique_ptr<LumtaroProcessor>> processors;
-        processors.push_back (std::make_unique<LumtaroProcessor> (c.variant));
-        if (twin != nullptr)
-            processors.push_back (std::make_unique<LumtaroProcessor> (c.variant));
-
-        std::vector<reference::StereoRender> out (processors.size());
-        for (size_t k = 0; k < processors.size(); ++k)
-        {
-            apply (*processors[k], c);
-            processors[k]->setRateAndBufferSizeDetails (rate, reference::blockSize);
-            processors[k]->prepareToPlay (rate, reference::blockSize);
-            out[k].left.reserve (static_cast<size_t> (total));
-            out[k].right.reserve (static_cast<size_t> (total));
-        }
-
-        for (int start = 0; start < total; start += reference::blockSize)
-        {
-            const int n = std::min (reference::blockSize, total - start);
-            for (size_t k = 0; k < processors.size(); ++k)
-            {
-                // Instrument: the enabled side-chain is the buffer's first two
-                // channels (the main input is off). Effect: the main input.
-                juce::AudioBuffer<float> buffer (2, n);
-                buffer.copyFrom (0, 0, voice.left.data() + start, n);
-                buffer.copyFrom (1, 0, voice.right.data() + start, n);
-
-                juce::MidiBuffer midi;
-                for (const auto& [seconds, message] : events)
-                {
-                    const int frame = reference::framesFor (seconds, rate);
-                    if (frame >= start && frame < start + n)
-                        midi.addEvent (message, frame - start);
-                }
-
-                processors[k]->processBlock (buffer, midi);
-                out[k].left.insert (out[k].left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-                out[k].right.insert (out[k].right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
-            }
-        }
-
-        if (twin != nullptr)
-            *twin = out[1];
-        return out[0];
-    }
-
-    const Case& caseNamed (const std::string& name)
-    {
-        for (const auto& c : cases())
-            if (name == c.name)
-                return c;
-        throw std::runtime_error ("no case " + name);
+        return reference::renderInStep ([&c] { return std::make_unique<LumtaroProcessor> (c.variant); },
+                                        [&c] (LumtaroProcessor& p) { reference::applySettings (p.parameters, c.settings); },
+                                        rate, renderSeconds, renderSeconds, script(), twin);
     }
 }
 
@@ -156,11 +94,7 @@ class LumtaroReference : public ::testing::TestWithParam<Case>
 TEST_P (LumtaroReference, rendersAsStored)
 {
     const auto& c = GetParam();
-    std::vector<reference::StereoRender> renders;
-    for (const double rate : reference::rates)
-        renders.push_back (render (c, rate));
-
-    reference::checkAgainstStored ("lumtaro", c.name, renders);
+    reference::checkRendersAsStored ("lumtaro", c.name, [&c] (double rate) { return render (c, rate); });
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, LumtaroReference, ::testing::ValuesIn (cases()),
@@ -170,12 +104,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, LumtaroReference, ::testing::ValuesIn (cases())
 // between instances. The noise generator runs in the clarity case.
 TEST (LumtaroReferenceRepeatability, twoInstancesRenderTheSameSamples)
 {
-    for (const char* name : { "clarity1", "superSaw" })
-    {
-        reference::StereoRender second;
-        const auto first = render (caseNamed (name), 48000.0, &second);
-        EXPECT_TRUE (first.left == second.left && first.right == second.right) << name;
-    }
+    reference::expectTwinsRenderTheSameSamples ({ "clarity1", "superSaw" }, [] (const std::string& name, reference::StereoRender* twin)
+                                                { return render (reference::caseNamed (cases(), name), 48000.0, twin); });
 }
 
 // Each case exercises something the defaults do not: its stored windows
@@ -186,21 +116,7 @@ TEST (LumtaroReferenceCases, everyCaseSoundsDifferentFromTheDefaults)
     if (reference::updating())
         GTEST_SKIP() << "references are being rewritten";
 
-    const auto defaults = reference::loadStored ("lumtaro", "defaults");
-    ASSERT_FALSE (defaults.empty());
-
-    for (const auto& c : cases())
-    {
-        if (std::string (c.name) == "defaults")
-            continue;
-        const auto stored = reference::loadStored ("lumtaro", c.name);
-        ASSERT_EQ (stored.size(), defaults.size()) << c.name;
-
-        float largest = 0.0f;
-        for (size_t i = 0; i < stored.size(); ++i)
-            largest = std::max (largest, std::abs (stored[i] - defaults[i]));
-        EXPECT_GT (largest, 0.01f) << c.name;
-    }
+    reference::expectCasesDifferFromDefaults ("lumtaro", reference::namesOf (cases()));
 }
 
 // The stored windows hold sound, not silence: both windows of the defaults

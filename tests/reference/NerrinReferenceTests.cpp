@@ -21,16 +21,15 @@ namespace
     {
         const char* name;
         int preset; // factory preset loaded first, -1 for none
-        std::vector<std::pair<const char*, float>> settings;
+        reference::Settings settings;
         std::optional<double> hostBpm; // a play head with this tempo
     };
 
-    const std::vector<std::pair<const char*, float>> sectionsOff {
+    const reference::Settings sectionsOff {
         { "toneOn", 0.0f }, { "spaceOn", 0.0f }, { "echoOn", 0.0f }, { "verbOn", 0.0f }
     };
 
-    std::vector<std::pair<const char*, float>> onlySection (const char* id,
-                                                            std::vector<std::pair<const char*, float>> extra = {})
+    reference::Settings onlySection (const char* id, reference::Settings extra = {})
     {
         auto settings = sectionsOff;
         settings.emplace_back (id, 1.0f);
@@ -81,67 +80,23 @@ namespace
     {
         if (c.preset >= 0)
             p.loadPreset (c.preset);
-
-        for (const auto& [id, value] : c.settings)
-        {
-            auto* parameter = p.parameters.getParameter (id);
-            ASSERT_NE (parameter, nullptr) << id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+        reference::applySettings (p.parameters, c.settings);
     }
 
     reference::StereoRender render (const Case& c, double rate, reference::StereoRender* twin = nullptr)
     {
-        const int total = reference::framesFor (renderSeconds, rate);
-        const auto& voice = reference::voiceSignal (rate, renderSeconds, voiceStopSeconds);
-
+        // Outlives the processors, which are gone when renderInStep returns.
         FixedTempo head;
         head.bpm = c.hostBpm.value_or (0.0);
 
-        std::vector<std::unique_ptr<NerrinProcessor>> processors;
-        processors.push_back (std::make_unique<NerrinProcessor>());
-        if (twin != nullptr)
-            processors.push_back (std::make_unique<NerrinProcessor>());
-
-        std::vector<reference::StereoRender> out (processors.size());
-        for (size_t k = 0; k < processors.size(); ++k)
-        {
-            apply (*processors[k], c);
-            if (c.hostBpm.has_value())
-                processors[k]->setPlayHead (&head);
-            processors[k]->setRateAndBufferSizeDetails (rate, reference::blockSize);
-            processors[k]->prepareToPlay (rate, reference::blockSize);
-        }
-
-        for (int start = 0; start < total; start += reference::blockSize)
-        {
-            const int n = std::min (reference::blockSize, total - start);
-            for (size_t k = 0; k < processors.size(); ++k)
-            {
-                juce::AudioBuffer<float> buffer (2, n);
-                buffer.copyFrom (0, 0, voice.left.data() + start, n);
-                buffer.copyFrom (1, 0, voice.right.data() + start, n);
-                juce::MidiBuffer midi;
-                processors[k]->processBlock (buffer, midi);
-                out[k].left.insert (out[k].left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
-                out[k].right.insert (out[k].right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
-            }
-        }
-
-        for (auto& p : processors)
-            p->setPlayHead (nullptr);
-
-        if (twin != nullptr)
-            *twin = out[1];
-        return out[0];
-    }
-
-    const Case& caseNamed (const std::string& name)
-    {
-        for (const auto& c : cases())
-            if (name == c.name)
-                return c;
-        throw std::runtime_error ("no case " + name);
+        return reference::renderInStep ([] { return std::make_unique<NerrinProcessor>(); },
+                                        [&c, &head] (NerrinProcessor& p)
+                                        {
+                                            apply (p, c);
+                                            if (c.hostBpm.has_value())
+                                                p.setPlayHead (&head);
+                                        },
+                                        rate, renderSeconds, voiceStopSeconds, {}, twin);
     }
 
     double rms (const std::vector<float>& windows, int window)
@@ -164,11 +119,7 @@ class NerrinReference : public ::testing::TestWithParam<Case>
 TEST_P (NerrinReference, rendersAsStored)
 {
     const auto& c = GetParam();
-    std::vector<reference::StereoRender> renders;
-    for (const double rate : reference::rates)
-        renders.push_back (render (c, rate));
-
-    reference::checkAgainstStored ("nerrin", c.name, renders);
+    reference::checkRendersAsStored ("nerrin", c.name, [&c] (double rate) { return render (c, rate); });
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, NerrinReference, ::testing::ValuesIn (cases()),
@@ -178,12 +129,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, NerrinReference, ::testing::ValuesIn (cases()),
 // between instances.
 TEST (NerrinReferenceRepeatability, twoInstancesRenderTheSameSamples)
 {
-    for (const char* name : { "allSectionsHigh", "defaults" })
-    {
-        reference::StereoRender second;
-        const auto first = render (caseNamed (name), 48000.0, &second);
-        EXPECT_TRUE (first.left == second.left && first.right == second.right) << name;
-    }
+    reference::expectTwinsRenderTheSameSamples ({ "allSectionsHigh", "defaults" }, [] (const std::string& name, reference::StereoRender* twin)
+                                                { return render (reference::caseNamed (cases(), name), 48000.0, twin); });
 }
 
 // Each case exercises something the defaults do not (the Signature preset
@@ -193,26 +140,7 @@ TEST (NerrinReferenceCases, everyCaseSoundsDifferentFromTheDefaults)
     if (reference::updating())
         GTEST_SKIP() << "references are being rewritten";
 
-    const auto defaults = reference::loadStored ("nerrin", "defaults");
-    ASSERT_FALSE (defaults.empty());
-
-    for (const auto& c : cases())
-    {
-        const std::string name = c.name;
-        if (name == "defaults")
-            continue;
-        const auto stored = reference::loadStored ("nerrin", name);
-        ASSERT_EQ (stored.size(), defaults.size()) << name;
-
-        float largest = 0.0f;
-        for (size_t i = 0; i < stored.size(); ++i)
-            largest = std::max (largest, std::abs (stored[i] - defaults[i]));
-
-        if (name == "presetSignature")
-            EXPECT_EQ (largest, 0.0f) << name;
-        else
-            EXPECT_GT (largest, 0.01f) << name;
-    }
+    reference::expectCasesDifferFromDefaults ("nerrin", reference::namesOf (cases()), { "presetSignature" });
 }
 
 // The stored end window holds the tail: with the voice gone, the echo and

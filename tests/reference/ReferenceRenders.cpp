@@ -233,4 +233,59 @@ void checkAgainstStored (const std::string& processorName, const std::string& ca
                           << (maxDifference > 0.0f ? 20.0f * std::log10 (maxDifference) : -200.0f) << " dBFS)";
     }
 }
+
+void applySettings (juce::AudioProcessorValueTreeState& parameters, const Settings& settings)
+{
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+void checkRendersAsStored (const std::string& processorName, const std::string& caseName,
+                           const std::function<StereoRender (double rate)>& renderAt)
+{
+    std::vector<StereoRender> renders;
+    for (const double rate : rates)
+        renders.push_back (renderAt (rate));
+
+    checkAgainstStored (processorName, caseName, renders);
+}
+
+void expectTwinsRenderTheSameSamples (std::initializer_list<const char*> caseNames,
+                                      const std::function<StereoRender (const std::string& caseName, StereoRender* twin)>& renderWithTwin)
+{
+    for (const char* name : caseNames)
+    {
+        StereoRender second;
+        const auto first = renderWithTwin (name, &second);
+        EXPECT_TRUE (first.left == second.left && first.right == second.right) << name;
+    }
+}
+
+void expectCasesDifferFromDefaults (const std::string& processorName, const std::vector<std::string>& caseNames,
+                                    const std::set<std::string>& sameAsDefaults)
+{
+    const auto defaults = loadStored (processorName, "defaults");
+    ASSERT_FALSE (defaults.empty());
+
+    for (const auto& name : caseNames)
+    {
+        if (name == "defaults")
+            continue;
+        const auto stored = loadStored (processorName, name);
+        ASSERT_EQ (stored.size(), defaults.size()) << name;
+
+        float largest = 0.0f;
+        for (size_t i = 0; i < stored.size(); ++i)
+            largest = std::max (largest, std::abs (stored[i] - defaults[i]));
+
+        if (sameAsDefaults.count (name) != 0)
+            EXPECT_EQ (largest, 0.0f) << name;
+        else
+            EXPECT_GT (largest, 0.01f) << name;
+    }
+}
 } // namespace reference

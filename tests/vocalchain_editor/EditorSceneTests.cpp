@@ -5,6 +5,7 @@
 
 #include "tests/common/DisplaySupport.h"
 #include "tests/common/UiTestSupport.h"
+#include "tests/vocalchain_editor/NerrinEditorTestSupport.h"
 
 #include <NerrinImages.h>
 #include <gtest/gtest.h>
@@ -624,9 +625,7 @@ TEST (NerrinEditorPresetBox, ChoosingTheShownPresetAgainRestoresIt)
         GTEST_SKIP() << "no display";
 
     NerrinProcessor processor;
-    auto editor = std::make_unique<NerrinEditor> (processor);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
+    auto editor = nerrin_editor_test::openOnDesktop (processor);
     auto& box = editor->presetBox;
     testutil::GestureLog compLog (*processor.parameters.getParameter (id::comp));
 
@@ -658,88 +657,41 @@ TEST (NerrinEditorPresetBox, ChoosingTheShownPresetAgainRestoresIt)
 //==============================================================================
 // A host window whose peer offers two renderers and starts on the second, as a
 // Windows host does: the editor must switch it to the software renderer.
-namespace
-{
-    struct TwoRendererPeer final : juce::ComponentPeer
-    {
-        explicit TwoRendererPeer (juce::Component& c) : ComponentPeer (c, 0) {}
-
-        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer", "Accelerated" }; }
-        int getCurrentRenderingEngine() const override { return engine; }
-        void setCurrentRenderingEngine (int index) override { engine = index; ++switches; }
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        bool isShowing() const override { return true; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (ComponentPeer*) override {}
-        bool isFocused() const override { return false; }
-        void grabFocus() override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-
-        int engine = 1, switches = 0;
-        juce::Rectangle<int> bounds;
-    };
-
-    struct HostWindow final : juce::Component
-    {
-        juce::ComponentPeer* createNewPeer (int, void*) override { return peer = new TwoRendererPeer (*this); }
-        TwoRendererPeer* peer = nullptr;
-    };
-}
-
 TEST (NerrinEditorOnScreen, SwitchesItsWindowToTheSoftwareRenderer)
 {
     NerrinProcessor processor;
 
     // Placed in a window that is already on screen.
     {
-        HostWindow window;
+        testutil::TwoEngineHostWindow window (1);
         window.setBounds (0, 0, 960, 462);
         window.addToDesktop (0);
-        ASSERT_NE (window.peer, nullptr);
-        ASSERT_EQ (window.getPeer(), window.peer);
-        ASSERT_EQ (window.peer->engine, 1);
+        ASSERT_NE (window.peer(), nullptr);
+        ASSERT_EQ (window.getPeer(), window.createdPeer);
+        ASSERT_EQ (window.peer()->engine, 1);
 
         NerrinEditor editor (processor);
         window.addAndMakeVisible (editor);
-        EXPECT_EQ (window.peer->engine, 0);
+        EXPECT_EQ (window.peer()->engine, 0);
 
         // Already on the software renderer: left alone.
-        const int switches = window.peer->switches;
+        const int switches = window.peer()->switches;
         window.removeChildComponent (&editor);
         window.addAndMakeVisible (editor);
-        EXPECT_EQ (window.peer->switches, switches);
+        EXPECT_EQ (window.peer()->switches, switches);
         window.removeChildComponent (&editor);
         window.removeFromDesktop();
     }
 
     // A window put on screen with the editor already inside.
     {
-        HostWindow window;
+        testutil::TwoEngineHostWindow window (1);
         NerrinEditor editor (processor);
         window.setBounds (0, 0, 960, 462);
         window.addAndMakeVisible (editor);
         window.addToDesktop (0);
-        ASSERT_NE (window.peer, nullptr);
-        EXPECT_EQ (window.peer->engine, 0);
+        ASSERT_NE (window.peer(), nullptr);
+        EXPECT_EQ (window.peer()->engine, 0);
         window.removeChildComponent (&editor);
         window.removeFromDesktop();
     }

@@ -3,6 +3,7 @@
 
 #include "tests/common/DisplaySupport.h"
 #include "tests/common/UiTestSupport.h"
+#include "tests/vocalchain_editor/NerrinEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,7 @@ TEST (NerrinEditorOnScreen, FocusesTheAboutPanel)
         GTEST_SKIP() << "no display";
 
     NerrinProcessor processor;
-    auto editor = std::make_unique<NerrinEditor> (processor);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
+    auto editor = nerrin_editor_test::openOnDesktop (processor);
     ASSERT_NE (editor->getPeer(), nullptr);
 
     editor->logoHit.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},

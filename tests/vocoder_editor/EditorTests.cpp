@@ -746,68 +746,6 @@ TEST (LumtaroEditorOnScreen, WindowSurvivesResizesAndTheOverlay)
 }
 
 //==============================================================================
-namespace
-{
-    // A window that offers two rendering engines and starts on the second, as a
-    // platform with a hardware renderer would. Linux windows offer the software
-    // renderer alone, so a real window here could not show whether the editor
-    // switches; this one can.
-    class TwoEnginePeer : public juce::ComponentPeer
-    {
-    public:
-        TwoEnginePeer (juce::Component& c, int windowStyle, int startEngine)
-            : juce::ComponentPeer (c, windowStyle), engine (startEngine) {}
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        bool isShowing() const override { return true; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return false; }
-        void grabFocus() override {}
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer", "Hardware" }; }
-        int getCurrentRenderingEngine() const override { return engine; }
-        void setCurrentRenderingEngine (int index) override { engine = index; ++switches; }
-
-        int engine;
-        int switches = 0;
-        juce::Rectangle<int> bounds;
-    };
-
-    // The host's window: the editor is put inside it, as plug-in hosts do.
-    struct HostWindow : juce::Component
-    {
-        explicit HostWindow (int engine) : startEngine (engine) { setBounds (0, 0, 920, 640); }
-
-        juce::ComponentPeer* createNewPeer (int windowStyle, void*) override
-        {
-            return new TwoEnginePeer (*this, windowStyle, startEngine);
-        }
-
-        TwoEnginePeer* peer() { return dynamic_cast<TwoEnginePeer*> (getPeer()); }
-
-        const int startEngine;
-    };
-}
-
 TEST (LumtaroEditorRenderer, EditorSwitchesItsWindowToTheSoftwareRenderer)
 {
     struct Case { const char* name; int startEngine; bool windowFirst; int engine, switches; };
@@ -822,7 +760,8 @@ TEST (LumtaroEditorRenderer, EditorSwitchesItsWindowToTheSoftwareRenderer)
     {
         SCOPED_TRACE (c.name);
         LumtaroProcessor processor;
-        HostWindow window (c.startEngine);
+        testutil::TwoEngineHostWindow window (c.startEngine);
+        window.setBounds (0, 0, 920, 640);
         auto editor = openEditor (processor);
 
         if (c.windowFirst)
