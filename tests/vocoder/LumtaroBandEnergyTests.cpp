@@ -8,35 +8,6 @@ using namespace lumtaro_test;
 
 namespace
 {
-    // In-place radix-2 FFT, enough to look at where the output's energy sits.
-    void fft (std::vector<std::complex<double>>& x)
-    {
-        const size_t n = x.size();
-        for (size_t i = 1, j = 0; i < n; ++i)
-        {
-            size_t bit = n >> 1;
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-            j ^= bit;
-            if (i < j)
-                std::swap (x[i], x[j]);
-        }
-        for (size_t len = 2; len <= n; len <<= 1)
-        {
-            const auto w = std::polar (1.0, -2.0 * M_PI / static_cast<double> (len));
-            for (size_t i = 0; i < n; i += len)
-            {
-                std::complex<double> wk (1.0);
-                for (size_t k = 0; k < len / 2; ++k, wk *= w)
-                {
-                    const auto a = x[i + k], b = x[i + k + len / 2] * wk;
-                    x[i + k] = a + b;
-                    x[i + k + len / 2] = a - b;
-                }
-            }
-        }
-    }
-
     struct Result
     {
         double energyShare = 0; // share of the output's energy within half an octave of the centre

@@ -224,13 +224,10 @@ namespace lumtaro_test
         return best;
     }
 
-    // Spectrum of x[start, start + n) through a Hann window (n a power of two).
-    inline std::vector<std::complex<double>> spectrum (const std::vector<float>& x, size_t start, size_t n)
+    // In-place radix-2 FFT (size a power of two), enough to look at where energy sits.
+    inline void fft (std::vector<std::complex<double>>& x)
     {
-        std::vector<std::complex<double>> s (n);
-        for (size_t i = 0; i < n; ++i)
-            s[i] = x[start + i] * (0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i) / static_cast<double> (n)));
-
+        const size_t n = x.size();
         for (size_t i = 1, j = 0; i < n; ++i)
         {
             size_t bit = n >> 1;
@@ -238,7 +235,7 @@ namespace lumtaro_test
                 j ^= bit;
             j ^= bit;
             if (i < j)
-                std::swap (s[i], s[j]);
+                std::swap (x[i], x[j]);
         }
         for (size_t len = 2; len <= n; len <<= 1)
         {
@@ -248,12 +245,21 @@ namespace lumtaro_test
                 std::complex<double> wk (1.0);
                 for (size_t k = 0; k < len / 2; ++k, wk *= w)
                 {
-                    const auto a = s[i + k], b = s[i + k + len / 2] * wk;
-                    s[i + k] = a + b;
-                    s[i + k + len / 2] = a - b;
+                    const auto a = x[i + k], b = x[i + k + len / 2] * wk;
+                    x[i + k] = a + b;
+                    x[i + k + len / 2] = a - b;
                 }
             }
         }
+    }
+
+    // Spectrum of x[start, start + n) through a Hann window (n a power of two).
+    inline std::vector<std::complex<double>> spectrum (const std::vector<float>& x, size_t start, size_t n)
+    {
+        std::vector<std::complex<double>> s (n);
+        for (size_t i = 0; i < n; ++i)
+            s[i] = x[start + i] * (0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i) / static_cast<double> (n)));
+        fft (s);
         return s;
     }
 
