@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -68,7 +69,10 @@ inline void advanceOscillators (CarrierSynth::VoiceLanes& phases, const CarrierS
                                 double pulseWidth, std::array<float, CarrierSynth::maxVoices>& samples) noexcept
 {
     const double dcOffset = 2.0 * pulseWidth - 1.0;
-    CarrierSynth::VoiceLanes nearEdge;
+    // All ones where a voice's phase is near an edge. Whole-number lanes make the
+    // test across voices one OR, which the compiler vectorises; a sum of
+    // floating-point flags it would have to add one voice after another.
+    std::array<std::int64_t, CarrierSynth::maxVoices> nearEdge;
 
     // Kept a loop: unrolled into eight scalar copies it would not be vectorised.
 #pragma GCC unroll 1
@@ -86,27 +90,26 @@ inline void advanceOscillators (CarrierSynth::VoiceLanes& phases, const CarrierS
             double t2 = t - pulseWidth;
             t2 += t2 < 0.0 ? 1.0 : 0.0;
 
-            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far) ? 1.0 : 0.0;
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far) ? -1 : 0;
             samples[v] = static_cast<float> ((t < pulseWidth ? 1.0 : -1.0) - dcOffset);
         }
         else
         {
-            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) ? 1.0 : 0.0;
+            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) ? -1 : 0;
             samples[v] = static_cast<float> (2.0 * t - 1.0);
         }
     }
 
-    // One test for all voices; a count of ones and zeros is exact.
-    double nearEdgeCount = 0.0;
-    for (const double flag : nearEdge)
-        nearEdgeCount += flag;
+    std::int64_t anyNearEdge = 0;
+    for (const auto flag : nearEdge)
+        anyNearEdge |= flag;
 
-    if (nearEdgeCount == 0.0)
+    if (anyNearEdge == 0)
         return;
 
     for (std::size_t v = 0; v < phases.size(); ++v)
     {
-        if (nearEdge[v] == 0.0)
+        if (nearEdge[v] == 0)
             continue;
 
         double& t = phases[v];
@@ -244,17 +247,29 @@ TALVANO_HOT_CLONES void CarrierSynth::renderPairs (std::array<float, maxVoices>&
     std::array<float, maxVoices> a;
     std::array<float, maxVoices> b;
 
+    // Summed in local copies: the sums could alias the members read below, which
+    // would keep the compiler from adding all voices in one instruction.
+    auto left = sumL;
+    auto right = sumR;
+
     for (std::size_t k = 0; k < static_cast<std::size_t> (unisonCount); ++k)
     {
         advanceOscillators<isSquare> (phaseA[k], incrementA[k], pw, a);
         advanceOscillators<isSquare> (phaseB[k], incrementB[k], pw, b);
 
-        for (std::size_t v = 0; v < voices.size(); ++v)
+        const float gain = unisonGains[k];
+        const float panL = panLeft[k];
+        const float panR = panRight[k];
+
+        for (std::size_t v = 0; v < maxVoices; ++v)
         {
-            sumL[v] += (unisonGains[k] * a[v]) * panLeft[k];
-            sumR[v] += (unisonGains[k] * b[v]) * panRight[k];
+            left[v] += (gain * a[v]) * panL;
+            right[v] += (gain * b[v]) * panR;
         }
     }
+
+    sumL = left;
+    sumR = right;
 }
 
 void CarrierSynth::renderSample (float& left, float& right) noexcept

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 // About one second of stereo audio in 512-sample blocks through the whole
 // processor. The counter "realtime" is audio seconds per CPU second.
@@ -32,22 +33,27 @@ namespace
         juce::MidiBuffer midi;
         const int blocksPerSecond = static_cast<int> (std::ceil (sampleRate / blockSize));
 
-        int phase = 0;
-        auto fill = [&]
+        // The input is worked out before timing starts, so the figures are the
+        // processor's alone: one second of it, replayed block by block.
+        std::vector<float> left (static_cast<size_t> (blocksPerSecond * blockSize));
+        std::vector<float> right (left.size());
+        for (size_t i = 0; i < left.size(); ++i)
         {
-            for (int i = 0; i < blockSize; ++i, ++phase)
-            {
-                const float v = 0.3f * static_cast<float> (std::sin (phase * 0.0571) + 0.3 * std::sin (phase * 0.731));
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v * 0.9f);
-            }
+            const auto phase = static_cast<double> (i);
+            left[i] = 0.3f * static_cast<float> (std::sin (phase * 0.0571) + 0.3 * std::sin (phase * 0.731));
+            right[i] = left[i] * 0.9f;
+        }
+        const auto fill = [&] (int block)
+        {
+            buffer.copyFrom (0, 0, left.data() + block * blockSize, blockSize);
+            buffer.copyFrom (1, 0, right.data() + block * blockSize, blockSize);
         };
 
         for (auto _ : state)
         {
             for (int b = 0; b < blocksPerSecond; ++b)
             {
-                fill();
+                fill (b);
                 processor.processBlock (buffer, midi);
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 // About one second of stereo audio in 512-sample blocks through the whole
 // processor, at the sample rate given as the benchmark's argument. The counter
@@ -39,18 +40,22 @@ namespace
         for (int n = 0; n < held; ++n)
             notes.addEvent (juce::MidiMessage::noteOn (1, 48 + 3 * n, static_cast<juce::uint8> (100)), 0);
 
-        int phase = 0;
-        auto fill = [&]
+        // The modulator is worked out before timing starts, so the figures are the
+        // processor's alone: one second of it, replayed block by block.
+        std::vector<float> modulator (static_cast<size_t> (blocksPerSecond * blockSize));
+        for (size_t i = 0; i < modulator.size(); ++i)
         {
-            for (int i = 0; i < blockSize; ++i, ++phase)
-            {
-                const float v = 0.3f * static_cast<float> (std::sin (phase * 0.0571) + 0.3 * std::sin (phase * 0.731));
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v);
-            }
+            const auto phase = static_cast<double> (i);
+            modulator[i] = 0.3f * static_cast<float> (std::sin (phase * 0.0571) + 0.3 * std::sin (phase * 0.731));
+        }
+        const auto fill = [&] (int block)
+        {
+            const float* source = modulator.data() + block * blockSize;
+            buffer.copyFrom (0, 0, source, blockSize);
+            buffer.copyFrom (1, 0, source, blockSize);
         };
 
-        fill();
+        fill (0);
         processor.processBlock (buffer, notes); // notes on, band count settled below
         juce::MidiBuffer none;
 
@@ -58,7 +63,7 @@ namespace
         {
             for (int b = 0; b < blocksPerSecond; ++b)
             {
-                fill();
+                fill (b);
                 processor.processBlock (buffer, none);
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
