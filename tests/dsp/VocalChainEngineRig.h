@@ -19,7 +19,7 @@
 namespace vcrig
 {
 // Held by pointer: the engine may keep pointers to itself after prepare.
-inline std::unique_ptr<VocalChainEngine> makeEngine (const ChainParameters& p, double rate)
+inline std::unique_ptr<VocalChainEngine> makeEngine (const ChainParameters& p, double rate = 48000.0)
 {
     auto engine = std::make_unique<VocalChainEngine>();
     engine->setParameters (p);

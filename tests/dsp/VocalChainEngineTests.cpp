@@ -1,6 +1,7 @@
 #include "engine/vocalchain/ChainParameters.h"
 #include "engine/vocalchain/FactoryPresets.h"
 #include "engine/vocalchain/VocalChainEngine.h"
+#include "tests/dsp/VocalChainEngineRig.h"
 #include "tests/dsp/VocalChainTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,8 @@ using vctest::Cookbook;
 namespace
 {
 // An engine prepared the way the processor runs it, with `p` already in force
-// (so the smoothed values start at their targets). Held by pointer: the
-// engine's coefficient function is bound to its address.
-std::unique_ptr<VocalChainEngine> makeEngine (const ChainParameters& p, double rate = 48000.0)
-{
-    auto engine = std::make_unique<VocalChainEngine>();
-    engine->setParameters (p);
-    engine->prepare (rate);
-    engine->setParameters (p);
-    return engine;
-}
+// (so the smoothed values start at their targets).
+using vcrig::makeEngine;
 
 // Runs whole buffers through the engine in processor-sized blocks.
 void run (VocalChainEngine& engine, const ChainParameters& p, std::vector<float>& left, std::vector<float>& right,
@@ -41,15 +34,7 @@ void run (VocalChainEngine& engine, const ChainParameters& p, std::vector<float>
     }
 }
 
-ChainParameters sectionsOff()
-{
-    ChainParameters p;
-    p.toneOn = false;
-    p.spaceOn = false;
-    p.echoOn = false;
-    p.verbOn = false;
-    return p;
-}
+ChainParameters sectionsOff() { return vcrig::only (false, false, false, false); }
 
 // DC, sub-bass, midrange and top: content that any filter in the path would alter.
 std::vector<float> testSignal (size_t length, double rate, float scale = 1.0f)
