@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/vocalchain/VocalChainEngine.h"
+#include "engine/vocoder/FiniteParameterGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,6 +87,7 @@ private:
     double blockTempo (float fallback);
 
     const RawValues raw;
+    FiniteParameterGuard finiteGuard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NerrinProcessor)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/vocoder/CarrierSynth.h"
+#include "engine/vocoder/FiniteParameterGuard.h"
 #include "engine/vocoder/LookaheadLimiter.h"
 #include "engine/vocoder/VocoderBank.h"
 
@@ -82,6 +83,7 @@ private:
 
     const Variant variant;
     const RawValues raw;
+    FiniteParameterGuard finiteGuard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumtaroProcessor)
 };

@@ -14,6 +14,21 @@ namespace StateBlob
             juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     }
 
+    // A switch keeps whatever float the host set (0.7 reads back as 0.7), and
+    // the tree passes over a parameter whose snapped value the load leaves as
+    // it was, so the host would go on reading 0.7 where the state says on. Each
+    // switch is put on its step, and the host hears of the change.
+    inline void putSwitchesOnTheirSteps (juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            {
+                const float onStep = toggle->get() ? 1.0f : 0.0f;
+                if (! juce::exactlyEqual (parameter->getValue(), onStep))
+                    toggle->setValueNotifyingHost (onStep);
+            }
+    }
+
     // Returns whether the block was taken.
     inline bool read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
@@ -22,6 +37,7 @@ namespace StateBlob
             return false;
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        putSwitchesOnTheirSteps (parameters.processor);
         return true;
     }
 }
