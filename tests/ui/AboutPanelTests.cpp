@@ -320,7 +320,8 @@ TEST (AboutPanel, RowsShowLogosVersionBuildLineAndLinkInTheirBoxes)
 
 //==============================================================================
 // The product logos are centred by the about card and aligned left by the
-// editors' headers, so their ink has to span the image with equal margins.
+// editors' headers, so their ink has to span the image with equal margins,
+// and end inside it: ink cut by an edge shows as a flat end wherever it is drawn.
 namespace
 {
     struct ProductLogo
@@ -335,21 +336,17 @@ namespace
         { "nerrin",  NerrinImages::nerrin_logo_png,   NerrinImages::nerrin_logo_pngSize },
     };
 
-    // First and last column of `area` where `isInk` holds for some pixel.
-    juce::Range<int> inkColumns (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& isInk)
+    void PrintTo (const ProductLogo& logo, std::ostream* os) { *os << logo.name; }
+
+    // Bounds of the pixels of `area` where `isInk` holds (empty when there are none).
+    juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& isInk)
     {
-        const int top = area.getY(), bottom = area.getBottom();
-        int first = -1, last = -1;
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            for (int y = top; y < bottom; ++y)
+        juce::Rectangle<int> ink;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
                 if (isInk (image.getPixelAt (x, y)))
-                {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                    break;
-                }
-        return { first, last + 1 };
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        return ink;
     }
 }
 
@@ -358,12 +355,34 @@ class ProductLogoInk : public ::testing::TestWithParam<ProductLogo> {};
 TEST_P (ProductLogoInk, SpansTheImageWithEqualMargins)
 {
     const auto image = juce::ImageCache::getFromMemory (GetParam().data, GetParam().size);
-    const auto ink = inkColumns (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() > 64; });
+    const auto ink = inkBounds (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() > 64; });
     ASSERT_FALSE (ink.isEmpty());
 
-    const int left = ink.getStart(), right = image.getWidth() - ink.getEnd();
-    EXPECT_NEAR (left, right, 3) << "ink spans columns " << ink.getStart() << " to " << ink.getEnd();
+    const int left = ink.getX(), right = image.getWidth() - ink.getRight();
+    EXPECT_NEAR (left, right, 3) << "ink spans columns " << ink.getX() << " to " << ink.getRight();
     EXPECT_LT (juce::jmax (left, right), image.getHeight() / 3) << "small margins";
+
+    const int top = ink.getY(), bottom = image.getHeight() - ink.getBottom();
+    EXPECT_NEAR (top, bottom, 3) << "ink spans rows " << ink.getY() << " to " << ink.getBottom();
+}
+
+// A border of a sixteenth of the image's height stays clear on every side:
+// nothing there is more than faintly visible, the halo's tail included.
+TEST_P (ProductLogoInk, EndsInsideAClearBorderOnEverySide)
+{
+    const auto image = juce::ImageCache::getFromMemory (GetParam().data, GetParam().size);
+    const int border = image.getHeight() / 16;
+    const auto inner = image.getBounds().reduced (border);
+
+    for (const auto& [edge, band] : { std::pair { "top",    image.getBounds().withBottom (inner.getY()) },
+                                      std::pair { "bottom", image.getBounds().withTop (inner.getBottom()) },
+                                      std::pair { "left",   image.getBounds().withRight (inner.getX()) },
+                                      std::pair { "right",  image.getBounds().withLeft (inner.getRight()) } })
+    {
+        const auto ink = inkBounds (image, band, [] (juce::Colour c) { return c.getAlpha() > 8; });
+        EXPECT_TRUE (ink.isEmpty()) << "ink at " << ink.toString() << " in the " << edge << " border of "
+                                    << border << " px";
+    }
 }
 
 TEST_P (ProductLogoInk, SitsCentredInTheAboutCard)
@@ -375,13 +394,13 @@ TEST_P (ProductLogoInk, SitsCentredInTheAboutCard)
 
     // The logo row (cy + 20, 46 high) inside the card's border, against the
     // card's own gradient at the row's left end.
-    const auto ink = inkColumns (image, { 272, 180, 376, 46 }, [&image] (juce::Colour c)
+    const auto ink = inkBounds (image, { 272, 180, 376, 46 }, [&image] (juce::Colour c)
     {
         return testutil::channelDistance (c, testutil::pixel (image, 290, 203)) > 48;
     });
     ASSERT_FALSE (ink.isEmpty());
-    EXPECT_NEAR ((float) (ink.getStart() + ink.getEnd()) / 2.0f, 460.0f, 1.5f)
-        << "ink spans " << ink.getStart() << " to " << ink.getEnd() << " in the card (270 to 650)";
+    EXPECT_NEAR ((float) (ink.getX() + ink.getRight()) / 2.0f, 460.0f, 1.5f)
+        << "ink spans " << ink.getX() << " to " << ink.getRight() << " in the card (270 to 650)";
 }
 
 INSTANTIATE_TEST_SUITE_P (AboutPanel, ProductLogoInk, ::testing::ValuesIn (productLogos),

@@ -97,11 +97,14 @@ namespace
     }
 
     // A voice source with its signal rippling outwards: the vocal chain's picture.
+    // The outer arc reaches further up and down than the dot's square, so the
+    // whole picture, arc ends and round caps included, is then scaled to the
+    // box's height and set at its left; it comes out narrower than the box.
+    // It is built at about its final size, so arcs and caps are flattened finely.
     juce::Path voiceWaves (juce::Rectangle<float> box)
     {
-        const float size = juce::jmin (box.getWidth(), box.getHeight());
-        const auto square = box.withSizeKeepingCentre (size, size);
-        const float cx = square.getX() + size * 0.22f, cy = square.getCentreY();
+        const float size = box.getHeight();
+        const float cx = size * 0.22f, cy = size * 0.5f;
 
         juce::Path path;
         path.addEllipse (cx - size * 0.12f, cy - size * 0.12f, size * 0.24f, size * 0.24f);
@@ -117,6 +120,12 @@ namespace
                 .createStrokedPath (arc, arc);
             path.addPath (arc);
         }
+
+        const auto picture = path.getBounds();
+        const float scale = box.getHeight() / picture.getHeight();
+        path.applyTransform (juce::AffineTransform::translation (-picture.getX(), -picture.getY())
+                                 .scaled (scale)
+                                 .translated (box.getX(), box.getY()));
         return path;
     }
 
@@ -145,10 +154,19 @@ namespace
     {
         const float h = bounds.getHeight();
         auto area = bounds.reduced (h * 0.08f);
-        const auto iconBox = area.removeFromLeft (area.getHeight() * 1.15f);
-        area.removeFromLeft (h * 0.22f);
+        auto iconBox = area.removeFromLeft (area.getHeight() * 1.15f);
+        const auto icon = vocoder ? bandBars (iconBox.reduced (h * 0.04f)) : voiceWaves (iconBox.reduced (h * 0.04f));
 
-        const auto icon = vocoder ? bandBars (iconBox.reduced (h * 0.04f)) : voiceWaves (iconBox);
+        // Both pictures stay as far inside the image's top and bottom as from
+        // its left edge, so no ink, halo included, runs off an edge. The waves
+        // fill their box's height but not its width: the box shrinks to them, so
+        // the colour sweep spans the picture and the word keeps its usual gap.
+        if (! vocoder)
+        {
+            iconBox.setRight (icon.getBounds().getRight() + h * 0.04f);
+            area.setLeft (iconBox.getRight());
+        }
+        area.removeFromLeft (h * 0.22f);
         drawHalo (g, icon, Palette::accent.withAlpha (0.55f), juce::roundToInt (h * 0.08f));
         g.setGradientFill (accentSweep (iconBox));
         g.fillPath (icon);
