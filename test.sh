@@ -16,4 +16,19 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
 fi
 
-ctest --test-dir build --no-tests=error --output-on-failure
+summary=build/Testing/test-sh-summary.log
+mkdir -p "$(dirname "$summary")"
+ctest --test-dir build --no-tests=error --output-on-failure | tee "$summary"
+
+# A skipped test has checked nothing, so a skip fails the run as a failure
+# does. Only a deliberate rewrite of the references may skip: the tests that
+# compare against them stand aside while they are being rewritten.
+if grep -q '^The following tests did not run:' "$summary"; then
+    if [ "${UPDATE_REFERENCE_RENDERS:-}" = 1 ] || [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+        echo "test.sh: tests skipped while references are rewritten"
+    else
+        echo "test.sh: FAILED, tests were skipped:" >&2
+        grep -hE '^\[  SKIPPED \] [^ ]+\.[^ ]+' build/Testing/Temporary/LastTest.log | grep -v ' ms)$' | sort -u >&2 || true
+        exit 1
+    fi
+fi

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace juce::detail
 {
     // JUCE's own step of its message loop; its modal loops are compiled out here,
@@ -463,6 +465,71 @@ juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y, boo
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
                              wasDragged);
+}
+
+//==============================================================================
+WindowInput::WindowInput (juce::Component& componentInWindow)
+    : window (*componentInWindow.getTopLevelComponent())
+{
+    jassert (window.getPeer() != nullptr);
+}
+
+juce::ComponentPeer& WindowInput::peer() const
+{
+    auto* p = window.getPeer();
+    if (p == nullptr)
+        throw std::logic_error ("the window is no longer on the desktop");
+    return *p;
+}
+
+void WindowInput::send (juce::Component& target, juce::Point<float> position, bool buttonDown)
+{
+    // The system's handler updates the modifier state before it passes a button
+    // on, and brings the window to the front on a press.
+    auto& mods = juce::ModifierKeys::currentModifiers;
+    const auto wasDown = mods.isLeftButtonDown();
+    mods = buttonDown ? mods.withFlags (juce::ModifierKeys::leftButtonModifier)
+                      : mods.withoutFlags (juce::ModifierKeys::leftButtonModifier);
+
+    if (buttonDown && ! wasDown)
+        peer().toFront (true);
+
+    time += 10;
+    peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                             window.getLocalPoint (&target, position), mods,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, time);
+}
+
+void WindowInput::move (juce::Component& target, juce::Point<float> position)    { send (target, position, false); }
+void WindowInput::press (juce::Component& target, juce::Point<float> position)   { send (target, position, true); }
+void WindowInput::release (juce::Component& target, juce::Point<float> position) { send (target, position, false); }
+
+void WindowInput::click (juce::Component& target, juce::Point<float> position)
+{
+    move (target, position);
+    press (target, position);
+    release (target, position);
+}
+
+void WindowInput::drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to)
+{
+    // Both ends in window coordinates, taken before anything moves: the target
+    // may move when the drag resizes the window.
+    const auto start = window.getLocalPoint (&target, from);
+    const auto end = window.getLocalPoint (&target, to);
+    move (window, start);
+    press (window, start);
+    send (window, end, true);
+    release (window, end);
+}
+
+bool WindowInput::pressKey (int keyCode, juce::juce_wchar character)
+{
+    peer().handleKeyUpOrDown (true);
+    const auto used = peer().handleKeyPress (keyCode, character);
+    peer().handleKeyUpOrDown (false);
+    return used;
 }
 
 GestureLog::GestureLog (juce::AudioProcessorParameter& parameter) : watched (&parameter)

@@ -161,6 +161,36 @@ namespace testutil
     juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y,
                                    bool wasDragged = false, juce::ModifierKeys mods = {});
 
+    // Mouse and keyboard input for a window on the desktop, handed to its peer
+    // the way JUCE's X11 event handling hands over a real press, release or
+    // key: JUCE itself then picks the component under the pointer, moves the
+    // keyboard focus on a click and sends keys to the focused component.
+    class WindowInput
+    {
+    public:
+        explicit WindowInput (juce::Component& componentInWindow);
+
+        // Positions are in `target`'s coordinates; the button is the left one.
+        void move (juce::Component& target, juce::Point<float> position);
+        void press (juce::Component& target, juce::Point<float> position);
+        void release (juce::Component& target, juce::Point<float> position);
+        void click (juce::Component& target, juce::Point<float> position);
+
+        // Press at `from`, drag with the button held to `to`, release there.
+        void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to);
+
+        // A key typed, as the system reports it: the key goes down, the key
+        // press, the key comes up. Returns whether a component used the press.
+        bool pressKey (int keyCode, juce::juce_wchar character = 0);
+
+    private:
+        void send (juce::Component& target, juce::Point<float> position, bool buttonDown);
+        juce::ComponentPeer& peer() const;
+
+        juce::Component& window;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
     // Counts the gestures and value changes a parameter sends to its listeners.
     struct GestureLog : juce::AudioProcessorParameter::Listener
     {

@@ -6,5 +6,5 @@ add_executable(vocalchain_dsp_tests
     FdnReverbTests.cpp
     VocalChainToneMeasurementTests.cpp
     VocalChainSpaceMeasurementTests.cpp)
-target_link_libraries(vocalchain_dsp_tests PRIVATE vocalchain_dsp GTest::gtest_main talvano_warnings)
-add_test(NAME vocalchain_dsp_tests COMMAND vocalchain_dsp_tests)
+target_link_libraries(vocalchain_dsp_tests PRIVATE vocalchain_dsp plain_test_main talvano_warnings)
+talvano_add_gtest(vocalchain_dsp_tests)

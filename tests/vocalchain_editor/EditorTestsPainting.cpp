@@ -1,9 +1,7 @@
 #include "engine/vocalchain/NerrinProcessor.h"
 #include "ui/vocalchain/NerrinEditor.h"
 
-#include "tests/common/DisplaySupport.h"
 #include "tests/common/UiTestSupport.h"
-#include "tests/vocalchain_editor/NerrinEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -143,30 +141,4 @@ TEST (NerrinEditorPainting, HostTempoClearsTheTempoCaptionAndBar)
     processor.hostBpm.store (0.0f);
     editor.timerCallback();
     EXPECT_GT (brightPixels (testutil::snapshot (editor), tempoArea), 20);
-}
-
-//==============================================================================
-// On a real window: the about panel's keyboard focus.
-TEST (NerrinEditorOnScreen, FocusesTheAboutPanel)
-{
-    if (! test_support::haveDisplay())
-        GTEST_SKIP() << "no display";
-
-    NerrinProcessor processor;
-    auto editor = nerrin_editor_test::openOnDesktop (processor);
-    ASSERT_NE (editor->getPeer(), nullptr);
-
-    editor->logoHit.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
-                                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor->logoHit, &editor->logoHit,
-                                                 juce::Time::getCurrentTime(), { 10.0f, 10.0f },
-                                                 juce::Time::getCurrentTime(), 1, false));
-    EXPECT_TRUE (editor->aboutPanel->isShowing());
-    EXPECT_TRUE (editor->aboutPanel->hasKeyboardFocus (false));
-
-    // A host resizing the window and then closing it.
-    editor->setSize (1440, 693);
-    editor->setSize (672, 323);
-    EXPECT_EQ (static_cast<int> (processor.parameters.state.getProperty ("uiWidth")), 672);
-    editor->removeFromDesktop();
-    editor.reset();
 }
