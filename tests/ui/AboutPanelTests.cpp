@@ -97,6 +97,9 @@ TEST (AboutPanel, BuildLineShowsTheDateTheModuleProvides)
         { "Dec  5 2026", "",     "built Dec  5 2026" },
         { "Dec  5 2026", "VST3", "VST3  " + middleDot + "  built Dec  5 2026" },
         { "Jan 31 2027", "Standalone", "Standalone  " + middleDot + "  built Jan 31 2027" },
+        // No module has set its date: no day at all, never one that is not the
+        // module's own (the host tests rely on that to see a module that forgot).
+        { nullptr,       "VST3", "VST3  " + middleDot + "  built " },
     };
 
     for (const auto& c : cases)
