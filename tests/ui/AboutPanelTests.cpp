@@ -97,6 +97,9 @@ TEST (AboutPanel, BuildLineShowsTheDateTheModuleProvides)
         { "Dec  5 2026", "",     "built Dec  5 2026" },
         { "Dec  5 2026", "VST3", "VST3  " + middleDot + "  built Dec  5 2026" },
         { "Jan 31 2027", "Standalone", "Standalone  " + middleDot + "  built Jan 31 2027" },
+        // No module has set its date: no day at all, never one that is not the
+        // module's own (the host tests rely on that to see a module that forgot).
+        { nullptr,       "VST3", "VST3  " + middleDot + "  built " },
     };
 
     for (const auto& c : cases)
@@ -308,14 +311,21 @@ TEST (AboutPanel, RowsShowLogosVersionBuildLineAndLinkInTheirBoxes)
                     glyphsOfText ("VST3  " + middleDot + "  built Dec  5 2026", makeFont (12.0f, false, 0.0f), { 294, 342, 332, 22 }),
                     "build line");
 
-    // The link paints itself: its text in the accent colour, 15 units high, centred.
-    const auto link = testutil::record (panel->link);
-    const auto linkText = glyphsInColour (link, Palette::accent);
+    // The link paints itself, in its own coordinates: a HyperlinkButton writes its
+    // text one unit in from each side and centred vertically, so with the kit's
+    // font and centred justification the text must sit where drawText puts it in
+    // the link bounds (cx + 24, cy + 226, 332, 28) less one unit at each end.
+    auto linkText = glyphsInColour (testutil::record (panel->link), Palette::accent);
+    ASSERT_EQ (panel->link.getBounds(), juce::Rectangle<int> (294, 386, 332, 28));
+    for (auto& run : linkText)
+        for (auto& p : run.positions)
+            p += panel->link.getPosition().toFloat();
+
+    expectSameText (linkText, glyphsOfText ("talvano.example/lumtaro", makeFont (15.0f, false, 0.0f), { 295, 386, 330, 28 }),
+                    "link");
     ASSERT_EQ (linkText.size(), 1u);
-    EXPECT_EQ (linkText[0].glyphs, glyphsOfText ("talvano.example/lumtaro", makeFont (15.0f, false, 0.0f), { 0, 0, 332, 28 }).at (0).glyphs);
-    EXPECT_FLOAT_EQ (linkText[0].font.getHeight(), 15.0f);
-    const auto first = linkText[0].positions.front().x, last = linkText[0].positions.back().x;
-    EXPECT_NEAR ((first + last) / 2.0f, 166.0f, 12.0f) << "centred in the 332-wide link";
+    EXPECT_FLOAT_EQ (linkText[0].font.getExtraKerningFactor(), 0.0f);
+    EXPECT_EQ (linkText[0].font.getTypefaceName(), makeFont (15.0f, false, 0.0f).getTypefaceName());
 }
 
 //==============================================================================

@@ -143,10 +143,21 @@ namespace
         return text;
     }
 
+    // How far one glyph's outline reaches left and right of its origin, in the
+    // units of the context that drew it (the font's height and width scale applied,
+    // as the renderer scales the outline).
+    juce::Range<float> inkOf (const juce::Font& font, juce::uint16 glyph)
+    {
+        const auto bounds = font.getTypefacePtr()->getGlyphBounds (font.getMetricsKind(), glyph);
+        const auto scale = font.getHeight() * font.getHorizontalScale();
+        return { bounds.getX() * scale, bounds.getRight() * scale };
+    }
+
     struct PlacedText
     {
         juce::String text;
-        juce::Point<float> first, last;   // glyph origins (baseline), window pixels
+        juce::Point<float> first;         // the first glyph's origin (baseline), window pixels
+        float left = 0.0f, right = 0.0f;  // where the ink of the first and of the last glyph ends, window pixels
         juce::Colour colour;
         juce::Font font { juce::FontOptions() };
     };
@@ -159,8 +170,18 @@ namespace
             const auto& op = r.ops[i];
             if (op.kind != Kind::glyphs || op.positions.empty())
                 continue;
-            texts.push_back ({ textOf (op), op.positions.front().transformedBy (r.transforms[i]),
-                               op.positions.back().transformedBy (r.transforms[i]), op.fill.colour, op.font });
+
+            // The glyph offsets go through the call's own transform (without its
+            // move, already in the positions), then with the origins into the window.
+            const auto along = [&op] (float dx)
+            {
+                return juce::Point<float> (dx, 0.0f).transformedBy (op.transform.withAbsoluteTranslation (0.0f, 0.0f));
+            };
+            const auto left = (op.positions.front() + along (inkOf (op.font, op.glyphs.front()).getStart())).transformedBy (r.transforms[i]);
+            const auto right = (op.positions.back() + along (inkOf (op.font, op.glyphs.back()).getEnd())).transformedBy (r.transforms[i]);
+
+            texts.push_back ({ textOf (op), op.positions.front().transformedBy (r.transforms[i]), left.x, right.x,
+                               op.fill.colour, op.font });
         }
         return texts;
     }
@@ -458,9 +479,12 @@ TEST_P (EditorScene, EveryControlDrawsItsTextsAndImagesInItsPlace)
             if (used[i] || t.text != x.text)
                 continue;
 
+            // The ink, not just the glyph origins: a last glyph that hangs out
+            // of its control counts.
             found = used[i] = true;
-            EXPECT_GE (t.first.x, area.getX() - tolerance) << x.text;
-            EXPECT_LE (t.last.x, area.getRight() + tolerance) << x.text;
+            EXPECT_GE (t.left, area.getX() - tolerance) << x.text;
+            EXPECT_LE (t.right, area.getRight() + tolerance) << x.text;
+
             EXPECT_GT (t.first.y, area.getY()) << x.text;
             EXPECT_LE (t.first.y, area.getBottom() + tolerance) << x.text;
             EXPECT_EQ (t.colour, x.colour) << x.text;
@@ -527,7 +551,7 @@ TEST_P (EditorScene, WithoutSyncTheFreeTimeBarShowsItsValueWhereTheNoteBoxWas)
     int inside = 0;
     for (const auto& t : texts)
     {
-        if (t.first.x >= area.getX() && t.last.x <= area.getRight() && t.first.y > area.getY() && t.first.y <= area.getBottom())
+        if (t.left >= area.getX() && t.right <= area.getRight() && t.first.y > area.getY() && t.first.y <= area.getBottom())
         {
             ++inside;
             EXPECT_EQ (t.text, time);

@@ -552,14 +552,126 @@ TEST (BandDisplayFrame, EmptyAreaKeepsSizesAtZeroOrAbove)
     }
 }
 
+namespace
+{
+    // A pixel of a lit segment: full red, green and blue between the orange
+    // bottom and the pink top (a little lifted by the sheen near the top).
+    bool isLit (juce::Colour c)
+    {
+        return c.getAlpha() == 255 && c.getRed() >= 0xf0 && c.getGreen() >= 0x40 && c.getGreen() <= 0xb0
+            && c.getBlue() >= 0x20 && c.getBlue() <= 0xa0;
+    }
+
+    // Runs of lit pixels down one column: (first row, last row) of each.
+    std::vector<juce::Range<int>> litRuns (const juce::Image& image, int x)
+    {
+        std::vector<juce::Range<int>> runs;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            if (! isLit (image.getPixelAt (x, y)))
+                continue;
+            if (! runs.empty() && runs.back().getEnd() == y)
+                runs.back().setEnd (y + 1);
+            else
+                runs.push_back ({ y, y + 1 });
+        }
+        return runs;
+    }
+}
+
+// Measured in the rendered pixels, at sizes a host may give the meter: the lit
+// segments of each bar stay in that bar's column and stack up from the base line
+// by the count its level asks for, nothing lit lies anywhere else, and the three
+// frequency labels are written in their row, each under its own bar. Sizes with
+// no room for bars (negative bar widths or slot heights) only have to paint.
 TEST_F (BandDisplayTest, PaintsAtAnySizeTheHostMightGive)
 {
-    for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (16, 16), juce::Point<int> (60, 40),
-                              juce::Point<int> (884, 266), juce::Point<int> (2000, 900) })
+    constexpr int n = 8;
+    display.bandCount = n;
+    int expectedLit[n] {};
+    for (int i = 0; i < n; ++i)
     {
+        display.levels[i] = (float) (i + 1) / (float) n;
+        expectedLit[i] = (int) std::lround (18.0f * display.levels[i]);   // 2, 5, 7, 9, 11, 14, 16, 18
+    }
+
+    for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (16, 16), juce::Point<int> (60, 40),
+                              juce::Point<int> (400, 200), juce::Point<int> (884, 266), juce::Point<int> (2000, 900) })
+    {
+        SCOPED_TRACE (size.toString());
         display.setBounds (0, 0, size.x, size.y);
-        const auto image = display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
-        EXPECT_EQ (image.getWidth(), size.x);
+        // The display's own painting; the selector, a child, would cover the top
+        // slots of the right-hand bars at narrow sizes.
+        const auto image = testutil::render (size.x, size.y, [this] (juce::Graphics& g) { display.paint (g); });
+
+        const auto geometry = geometryFor (n, 12.0f, size.x, size.y);
+        if (geometry.width < 2.0f || geometry.pitch < 4.0f)
+            continue;
+
+        // Every lit pixel lies on a bar, between the top slot and the base line.
+        int litOutside = 0, litTotal = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                if (! isLit (image.getPixelAt (x, y)))
+                    continue;
+                ++litTotal;
+                const auto fx = (float) x + 0.5f, fy = (float) y + 0.5f;
+                bool onBar = false;
+                for (int i = 0; i < n && ! onBar; ++i)
+                    onBar = fx > geometry.x (i) - 1.0f && fx < geometry.x (i) + geometry.width + 1.0f;
+                if (! onBar || fy < 42.0f - 1.0f || fy > geometry.base + 1.0f)
+                    ++litOutside;
+            }
+        EXPECT_EQ (litOutside, 0) << "of " << litTotal << " lit pixels";
+
+        // Down the middle of each bar: one run per lit segment, the lowest ending
+        // at the base line, the highest starting where its count of slots ends.
+        for (int i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE ("bar " + juce::String (i));
+            const auto runs = litRuns (image, (int) (geometry.x (i) + geometry.width * 0.5f));
+            ASSERT_EQ ((int) runs.size(), expectedLit[i]);
+            EXPECT_NEAR ((float) runs.front().getStart(), geometry.base - (float) expectedLit[i] * geometry.pitch + 1.5f, 1.5f);
+            EXPECT_NEAR ((float) runs.back().getEnd(), geometry.base - 1.5f, 1.5f);
+        }
+
+        // The label row: between the base line and the inner area's bottom, clear
+        // of the frame's rounded corners, only the labels have ink. Each run of
+        // columns with ink is one label, centred under bar 0, bar 3 and bar 7, and
+        // no ink leaves the 14-pixel text row.
+        const juce::Colour well = Palette::well;
+        const int rowTop = (int) geometry.base + 2, rowBottom = size.y - 8;
+        std::vector<juce::Range<int>> labels;   // ink columns, left to right
+        juce::Range<int> inkRows;
+        for (int x = 24; x < size.x - 24; ++x)
+        {
+            bool ink = false;
+            for (int y = rowTop; y < rowBottom; ++y)
+                if (testutil::channelDistance (image.getPixelAt (x, y), well) > 40)
+                {
+                    ink = true;
+                    inkRows = inkRows.isEmpty() ? juce::Range<int> (y, y + 1) : inkRows.getUnionWith (juce::Range<int> (y, y + 1));
+                }
+            if (! ink)
+                continue;
+            if (! labels.empty() && x - labels.back().getEnd() < 8)
+                labels.back().setEnd (x + 1);
+            else
+                labels.push_back ({ x, x + 1 });
+        }
+
+        const float H = (float) size.y - 16.0f;
+        EXPECT_GE ((float) inkRows.getStart(), H - 14.0f);
+        EXPECT_LE ((float) inkRows.getEnd(), H);
+        ASSERT_EQ (labels.size(), 3u);
+        const int labelled[] = { 0, (n - 1) / 2, n - 1 };
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const auto centre = (float) (labels[k].getStart() + labels[k].getEnd()) * 0.5f;
+            EXPECT_NEAR (centre, geometry.x (labelled[k]) + geometry.width * 0.5f, 2.0f) << "label " << k;
+            EXPECT_LT (labels[k].getLength(), 70) << "label " << k;
+        }
     }
 }
 
