@@ -1,7 +1,6 @@
 #include "engine/vocoder/LumtaroParameters.h"
 #include "engine/vocoder/LumtaroProcessor.h"
 #include "tools/pictures/PictureSupport.h"
-#include "tools/pictures/SyntheticVoice.h"
 #include "ui/vocoder/LumtaroEditor.h"
 
 #include <algorithm>
@@ -67,8 +66,6 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto voice = pictures::syntheticVoice (pictures::sampleRate, pictures::secondsOf (pictureTick + 1));
-
     LumtaroProcessor processor;
     setParameter (processor, LumtaroParameters::unison, 1.0f);
     processor.parameters.state.setProperty ("uiKeys", true, nullptr);
@@ -76,17 +73,9 @@ int main (int argc, char** argv)
 
     auto editor = std::make_unique<LumtaroEditor> (processor);
 
-    juce::AudioBuffer<float> buffer (2, pictures::blockSize);
-    juce::MidiBuffer midi;
-
-    pictures::runTicks (pictureTick + 1,
-        [&] (int tick, int firstSample)
+    pictures::playVoice (pictureTick + 1,
+        [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int tick, int firstSample)
         {
-            // The instrument's main input is off: channels 0 and 1 are the side-chain.
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, voice.data() + firstSample, pictures::blockSize);
-
-            midi.clear();
             const bool tickStarts = firstSample == tick * pictures::samplesPerTick;
             if (tickStarts && tick == firstChordTick)
                 addChord (midi, firstChord, true);
@@ -104,8 +93,5 @@ int main (int argc, char** argv)
             editor->bandDisplay.timerCallback();
         });
 
-    const bool written = showsTheVocoderAtWork (*editor, processor)
-                      && pictures::writePicture (pictures::snapshot (*editor), path);
-    editor.reset();
-    return written ? 0 : 1;
+    return pictures::finish (*editor, showsTheVocoderAtWork (*editor, processor), path);
 }

@@ -1,6 +1,5 @@
 #include "engine/vocalchain/NerrinProcessor.h"
 #include "tools/pictures/PictureSupport.h"
-#include "tools/pictures/SyntheticVoice.h"
 #include "ui/vocalchain/NerrinEditor.h"
 
 #include <algorithm>
@@ -45,22 +44,15 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto voice = pictures::syntheticVoice (pictures::sampleRate, pictures::secondsOf (pictureTick + 1));
-
     NerrinProcessor processor;
     processor.loadPreset (0);
     processor.prepareToPlay (pictures::sampleRate, pictures::blockSize);
 
     auto editor = std::make_unique<NerrinEditor> (processor);
 
-    juce::AudioBuffer<float> buffer (2, pictures::blockSize);
-    juce::MidiBuffer midi;
-
-    pictures::runTicks (pictureTick + 1,
-        [&] (int, int firstSample)
+    pictures::playVoice (pictureTick + 1,
+        [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int, int)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, voice.data() + firstSample, pictures::blockSize);
             processor.processBlock (buffer, midi);
         },
         [&] (int tick)
@@ -70,8 +62,5 @@ int main (int argc, char** argv)
                 editor->timerCallback();
         });
 
-    const bool written = showsTheChainAtWork (*editor)
-                      && pictures::writePicture (pictures::snapshot (*editor), path);
-    editor.reset();
-    return written ? 0 : 1;
+    return pictures::finish (*editor, showsTheChainAtWork (*editor), path);
 }

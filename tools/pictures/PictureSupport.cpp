@@ -1,15 +1,29 @@
 #include "tools/pictures/PictureSupport.h"
 
+#include "tools/pictures/SyntheticVoice.h"
+
 #include <iostream>
 
 namespace pictures
 {
-void runTicks (int ticks, const std::function<void (int, int)>& processBlock, const std::function<void (int)>& tick)
+void playVoice (int ticks,
+                const std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&, int, int)>& processBlock,
+                const std::function<void (int)>& tick)
 {
+    const auto voice = syntheticVoice (sampleRate, secondsOf (ticks));
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
     for (int t = 0; t < ticks; ++t)
     {
         for (int b = 0; b < blocksPerTick; ++b)
-            processBlock (t, t * samplesPerTick + b * blockSize);
+        {
+            const int firstSample = t * samplesPerTick + b * blockSize;
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, voice.data() + firstSample, blockSize);
+            midi.clear();
+            processBlock (buffer, midi, t, firstSample);
+        }
 
         tick (t);
     }
@@ -57,6 +71,11 @@ bool shows (bool condition, const char* what)
     if (! condition)
         std::cerr << "not writing the picture: it would not show " << what << "\n";
     return condition;
+}
+
+int finish (juce::Component& editor, bool showsItAtWork, const char* path)
+{
+    return showsItAtWork && writePicture (snapshot (editor), path) ? 0 : 1;
 }
 
 const char* outputPathFrom (int argc, char** argv, const char* toolName)

@@ -18,10 +18,13 @@ namespace pictures
 
     constexpr double secondsOf (int ticks) { return ticks * samplesPerTick / sampleRate; }
 
-    // Runs `ticks` display ticks of audio: `processBlock` gets the tick and the
-    // first sample of each block, `tick` runs after the tick's third block.
-    void runTicks (int ticks, const std::function<void (int tick, int firstSample)>& processBlock,
-                   const std::function<void (int tick)>& tick);
+    // Plays `ticks` display ticks of the synthetic voice, on both input channels
+    // (the instrument's are its side-chain): `processBlock` gets each block's
+    // buffer with the voice in it, the block's MIDI (empty until it adds some),
+    // the tick and the block's first sample; `tick` runs after the tick's third block.
+    void playVoice (int ticks,
+                    const std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&, int tick, int firstSample)>& processBlock,
+                    const std::function<void (int tick)>& tick);
 
     // The component at its own size, painted as it would be in its window.
     juce::Image snapshot (juce::Component& component);
@@ -34,6 +37,10 @@ namespace pictures
     // does not (a changed timing or threshold left the editor idle), says which
     // part is missing so no empty-looking picture replaces a good one.
     bool shows (bool condition, const char* what);
+
+    // How both tools end: the editor's picture is written only when the scene
+    // shows the product at work. Returns the tool's exit code.
+    int finish (juce::Component& editor, bool showsItAtWork, const char* path);
 
     // The command-line contract both picture tools share: one argument, the PNG
     // to write. Returns the path, or null after printing the usage.
