@@ -2,6 +2,7 @@
 
 #include "engine/vocalchain/FactoryPresets.h"
 #include "engine/vocalchain/NerrinParameters.h"
+#include "tests/common/NonFiniteParameterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,10 @@ TEST (NerrinParameters, PresetIndexOutsideTheTableChangesNothing)
 
     EXPECT_EQ (counter.parameterChanges, 0);
     EXPECT_EQ (rawValues (processor), before);
+}
+
+TEST (NerrinParameters, NonFiniteValuesFromTheHostKeepTheLastFiniteValue)
+{
+    NerrinProcessor processor;
+    test_support::expectNonFiniteValuesKeepTheLastFinite (processor.parameters);
 }

@@ -1,5 +1,6 @@
 #include "engine/vocoder/LumtaroParameters.h"
 #include "engine/vocoder/LumtaroProcessor.h"
+#include "tests/common/NonFiniteParameterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,10 @@ TEST (LumtaroParameters, TypedTextIsThePlainValueLimitedToTheRange)
         auto& p = parameter (processor, c.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1e-4f) << c.id << " " << c.text;
     }
+}
+
+TEST (LumtaroParameters, NonFiniteValuesFromTheHostKeepTheLastFiniteValue)
+{
+    LumtaroProcessor processor;
+    test_support::expectNonFiniteValuesKeepTheLastFinite (processor.parameters);
 }
