@@ -49,6 +49,15 @@ namespace host_test
         return loaded;
     }
 
+    // A hosted plug-in's parameter by the name it shows the host.
+    inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
     // What a factory publishes of one class, in its PClassInfo2 form and in
     // its UTF-16 (PClassInfoW) form.
     struct ClassDetails

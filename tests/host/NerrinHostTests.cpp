@@ -24,14 +24,6 @@ namespace
         "2.8 s", "0.0 dB",
     };
 
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-                return param;
-        return nullptr;
-    }
-
     // Renders about two seconds of full-scale noise and returns the output's
     // largest magnitude, or infinity if any sample is not finite.
     float peakOfLoudNoise (juce::AudioPluginInstance& p)

@@ -20,18 +20,16 @@ namespace
     {
         const char* file;
         int ownParameters;   // ours come first; JUCE's wrapper adds its bypass after them
-        bool playsMidi;
     };
 
-    const Module lumtaro { "Lumtaro.vst3", 12, true };
-    const Module lumtaroFx { "LumtaroFX.vst3", 12, true };
-    const Module nerrin { "Nerrin.vst3", 21, false };
+    const Module lumtaro { "Lumtaro.vst3", 12 };
+    const Module lumtaroFx { "LumtaroFX.vst3", 12 };
+    const Module nerrin { "Nerrin.vst3", 21 };
 
-    juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
+    juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& p, const juce::String& name)
     {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-                return *param;
+        if (auto* param = parameterNamed (p, name))
+            return *param;
         throw std::runtime_error (("no parameter " + name).toStdString());
     }
 
@@ -101,7 +99,7 @@ TEST_P (StateLoadOverOffGridValues, HostReadsTheLoadedValues)
 
     auto saver = load (c.module->file);
     for (const auto& s : *c.cases)
-        parameterNamed (*saver.instance, s.name).setValueNotifyingHost (s.saved);
+        parameter (*saver.instance, s.name).setValueNotifyingHost (s.saved);
     juce::MemoryBlock state;
     saver.instance->getStateInformation (state);
 
@@ -112,16 +110,16 @@ TEST_P (StateLoadOverOffGridValues, HostReadsTheLoadedValues)
     std::map<std::string, float> expected;
     for (const auto& s : *c.cases)
     {
-        auto& param = parameterNamed (*fresh.instance, s.name);
+        auto& param = parameter (*fresh.instance, s.name);
         expected[s.name] = param.getValue();
-        ASSERT_EQ (param.getCurrentValueAsText(), parameterNamed (*saver.instance, s.name).getCurrentValueAsText()) << s.name;
+        ASSERT_EQ (param.getCurrentValueAsText(), parameter (*saver.instance, s.name).getCurrentValueAsText()) << s.name;
     }
 
     auto loader = load (c.module->file);
     HostNotifications notifications;
     for (const auto& s : *c.cases)
     {
-        auto& param = parameterNamed (*loader.instance, s.name);
+        auto& param = parameter (*loader.instance, s.name);
         param.setValue (s.offGrid);
         // The off-grid value is on the saved step: the plug-in shows the same text.
         ASSERT_EQ (param.getText (s.offGrid, 100), param.getText (expected[s.name], 100)) << s.name;
@@ -132,7 +130,7 @@ TEST_P (StateLoadOverOffGridValues, HostReadsTheLoadedValues)
 
     for (const auto& s : *c.cases)
     {
-        auto& param = parameterNamed (*loader.instance, s.name);
+        auto& param = parameter (*loader.instance, s.name);
         EXPECT_NEAR (param.getValue(), expected[s.name], 1.0e-6f) << s.name << " read back after the load";
         const auto told = notifications.last.find (param.getParameterIndex());
         ASSERT_NE (told, notifications.last.end()) << s.name << ": the host was not told of the change";
@@ -166,7 +164,7 @@ namespace
         int64_t position = 0;
         juce::AudioBuffer<float> buffer;
 
-        Player (const Module& module)
+        explicit Player (const Module& module)
             : loaded (load (module.file, rate, blockSize)),
               buffer (std::max (loaded.instance->getTotalNumInputChannels(), loaded.instance->getTotalNumOutputChannels()),
                       blockSize)

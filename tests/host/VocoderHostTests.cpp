@@ -26,14 +26,6 @@ namespace
     const char* const defaultTexts[] = { "Saw", "Off", "3", "50%", "32", "60%",
                                          "0.0 st", "100%", "70%", "0.0 dB", "Off", "Off" };
 
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-                return param;
-        return nullptr;
-    }
-
     juce::AudioBuffer<float> renderedBlock (juce::AudioPluginInstance& p, juce::MidiBuffer& midi, int samples = 512)
     {
         juce::AudioBuffer<float> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), samples);
