@@ -86,6 +86,24 @@ double meanAbsoluteDifference (const juce::Image& a, const juce::Image& b)
     return count > 0 ? total / count : 0.0;
 }
 
+void dispatchPendingMessages (int limit)
+{
+    for (int i = 0; i < limit && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+void dispatchMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    while (juce::Time::getMillisecondCounter() < end);
+}
+
 juce::Image windowPixels (juce::Component& component)
 {
     auto* peer = component.getPeer();
@@ -98,12 +116,12 @@ juce::Image windowPixels (juce::Component& component)
     // answers within a millisecond; the rounds leave room for a busy machine.
     for (int round = 0; round < 25; ++round)
     {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+        dispatchPendingMessages();
         peer->performAnyPendingRepaintsNow();
         juce::Thread::sleep (4);
     }
 
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+    dispatchPendingMessages();
 
     return juce::createSnapshotOfNativeWindow (peer->getNativeHandle()).convertedToFormat (juce::Image::ARGB);
 }

@@ -37,6 +37,14 @@ namespace testutil
 
     bool writePng (const juce::Image& image, const juce::File& file);
 
+    // Serves the messages the windowing system has queued (JUCE's modal loops,
+    // which would, are compiled out here), at most `limit` of them.
+    void dispatchPendingMessages (int limit = 200);
+
+    // Keeps serving messages for `milliseconds`, for events still on their way,
+    // such as another window's paint.
+    void dispatchMessagesFor (int milliseconds);
+
     // The pixels a component's desktop window shows on screen, read back from the
     // windowing system (null when it is not on the desktop or cannot be read).
     juce::Image windowPixels (juce::Component& component);

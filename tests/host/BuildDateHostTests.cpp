@@ -21,12 +21,6 @@
 // and compares the build line that the about panel paints into the window with
 // the line the kit draws for the date that this bundle's own build generated.
 
-namespace juce::detail
-{
-    // JUCE's own step of the message loop; modal loops are off in this build.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
     struct Module
@@ -65,20 +59,9 @@ namespace
         return bytes.find (text.toStdString()) != std::string_view::npos;
     }
 
-    void pump (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        do
-        {
-            while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
-            juce::Thread::sleep (5);
-        }
-        while (juce::Time::getMillisecondCounter() < end);
-    }
-
     //==============================================================================
-    // The plug-in draws into its own X window inside the host's; the test reads
-    // and clicks it through a connection of its own, as the user's screen would.
+    // The plug-in draws into its own X window inside the host's; the test finds
+    // and clicks it through a connection of its own, as the user's pointer would.
     struct ScreenConnection
     {
         ScreenConnection() : display (XOpenDisplay (nullptr)) {}
@@ -134,26 +117,6 @@ namespace
             XFlush (display);
         }
 
-        // The window's pixels in `area` (window coordinates), as the screen shows them.
-        juce::Image grab (::Window window, juce::Rectangle<int> area) const
-        {
-            XSync (display, False);
-            auto* xImage = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                      (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-            if (xImage == nullptr)
-                return {};
-
-            juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                {
-                    const auto pixel = XGetPixel (xImage, x, y);
-                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
-                }
-            XDestroyImage (xImage);
-            return image;
-        }
-
         Display* display;
     };
 
@@ -174,6 +137,13 @@ namespace
                                              [&panel] (juce::Graphics& g) { panel.paint (g); });
         BuildDate::set (nullptr);
         return whole.getClippedImage (buildRow (m.editor)).createCopy();
+    }
+
+    // The plug-in window's pixels in `area` (its own coordinates), as the screen shows them.
+    juce::Image grab (::Window window, juce::Rectangle<int> area)
+    {
+        const auto whole = juce::createSnapshotOfNativeWindow (reinterpret_cast<void*> (window));
+        return whole.isValid() ? whole.getClippedImage (area).convertedToFormat (juce::Image::ARGB) : juce::Image();
     }
 
     bool sameRow (const juce::Image& shown, const juce::Image& expected)
@@ -218,11 +188,11 @@ TEST (BuildDateHost, EachModuleShowsTheDayItsOwnBuildGeneratedInItsAboutPanel)
         auto target = screen.windowAt (top, m.logo);
         for (int tries = 0; tries < 200 && target.depth < 2; ++tries)
         {
-            pump (25);
+            testutil::dispatchMessagesFor (25);
             target = screen.windowAt (top, m.logo);
         }
         ASSERT_GE (target.depth, 2) << "the plug-in's window never appeared";
-        pump (200);
+        testutil::dispatchMessagesFor (200);
 
         // The press on the logo opens the panel; it then has to be painted.
         screen.click (target.window, target.point);
@@ -232,8 +202,8 @@ TEST (BuildDateHost, EachModuleShowsTheDayItsOwnBuildGeneratedInItsAboutPanel)
         juce::Image shown;
         for (int tries = 0; tries < 200 && ! sameRow (shown, expected); ++tries)
         {
-            pump (25);
-            shown = screen.grab (pluginWindow, rowInWindow);
+            testutil::dispatchMessagesFor (25);
+            shown = grab (pluginWindow, rowInWindow);
         }
 
         EXPECT_TRUE (sameRow (shown, expected))
@@ -247,6 +217,6 @@ TEST (BuildDateHost, EachModuleShowsTheDayItsOwnBuildGeneratedInItsAboutPanel)
 
         editor->removeFromDesktop();
         editor.reset();
-        pump (50);
+        testutil::dispatchMessagesFor (50);
     }
 }

@@ -598,21 +598,8 @@ TEST (NerrinEditorPresetBox, PromptSitsWhereThePresetNamesAreWritten)
 }
 
 //==============================================================================
-namespace juce::detail
-{
-    // JUCE's own step of the message loop; modal loops are off in this build.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void dispatchPendingMessages()
-    {
-        for (int i = 0; i < 200 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
     // Opens the box's menu as a click does and picks the named item the way the
     // menu's own item does (highlight, then trigger), then lets the menu finish.
     bool pickFromMenu (juce::ComboBox& box, const juce::String& itemText)
@@ -636,7 +623,7 @@ namespace
             }
         };
         visit (*menu);
-        dispatchPendingMessages();
+        testutil::dispatchPendingMessages();
         return picked;
     }
 
