@@ -404,25 +404,17 @@ TEST_F (KeyboardTest, ClickInAWindowLeavesTheKeyboardWithoutFocus)
     content.setWantsKeyboardFocus (true);
     const auto key = keyRect (67);
     const juce::Point<float> position (key.getCentreX(), 65.0f);
-    auto time = juce::Time::currentTimeMillis();
+    testutil::WindowInput input (content);
 
-    const auto send = [&] (bool down)
-    {
-        content.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, time += 10);
-    };
-
-    send (false);
-    send (true);
+    input.move (content, position);
+    input.press (content, position);
     EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 67));
     EXPECT_FALSE (keyboard.hasKeyboardFocus (true));
 
     keyboard.grabKeyboardFocus();
     EXPECT_FALSE (keyboard.hasKeyboardFocus (true));
 
-    send (false);
+    input.release (content, position);
     EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 67));
 }
 
