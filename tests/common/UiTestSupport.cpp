@@ -123,7 +123,7 @@ juce::Image windowPixels (juce::Component& component)
 
     dispatchPendingMessages();
 
-    return juce::createSnapshotOfNativeWindow (peer->getNativeHandle()).convertedToFormat (juce::Image::ARGB);
+    return nativeWindowPixels (peer->getNativeHandle());
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)

@@ -49,6 +49,13 @@ namespace testutil
     // windowing system (null when it is not on the desktop or cannot be read).
     juce::Image windowPixels (juce::Component& component);
 
+    // The pixels a native window (an X window id on Linux) shows on screen, the
+    // whole window at its logical size, read through a connection of the test's
+    // own (null when it cannot be read). JUCE's createSnapshotOfNativeWindow
+    // would do the same, but it never frees the pixels the server sends back, so
+    // every read would leak.
+    juce::Image nativeWindowPixels (void* nativeWindow);
+
     //==============================================================================
     // How a render differs from a reference, tile by tile. A mean over the whole
     // image dilutes a missing caption or a moved dot to almost nothing, so every

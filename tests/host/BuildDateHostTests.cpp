@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <memory>
-#include <regex>
 
 // Each module hands the kit the day it was built from its entry point; a module
 // that forgets shows no day (the kit has no fallback, which its own tests pin).
@@ -41,11 +39,17 @@ namespace
     juce::String dateTheModuleWasBuiltWith (const Module& m)
     {
         const auto source = juce::File (TALVANO_MODULE_DATES_DIR).getChildFile (juce::String (m.target) + "_build_date.cpp")
-                                .loadFileAsString().toStdString();
-        std::smatch match;
-        if (! std::regex_search (source, match, std::regex ("return \"([A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4})\"")))
+                                .loadFileAsString();
+        const auto date = source.fromFirstOccurrenceOf ("return \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+        // "Dec 15 2026" or "Dec  5 2026", as __DATE__ writes it.
+        const auto isMonth = juce::StringArray::fromTokens ("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", false)
+                                 .contains (date.substring (0, 3));
+        const auto isDigits = [] (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); };
+        if (date.length() != 11 || ! isMonth || date[3] != ' ' || date[6] != ' '
+            || ! isDigits (date.substring (4, 6).trimStart()) || ! isDigits (date.substring (7)))
             return {};
-        return match[1].str();
+        return date;
     }
 
     bool binaryContains (const Module& m, const juce::String& text)
@@ -142,8 +146,8 @@ namespace
     // The plug-in window's pixels in `area` (its own coordinates), as the screen shows them.
     juce::Image grab (::Window window, juce::Rectangle<int> area)
     {
-        const auto whole = juce::createSnapshotOfNativeWindow (reinterpret_cast<void*> (window));
-        return whole.isValid() ? whole.getClippedImage (area).convertedToFormat (juce::Image::ARGB) : juce::Image();
+        const auto whole = testutil::nativeWindowPixels (reinterpret_cast<void*> (window));
+        return whole.isValid() ? whole.getClippedImage (area).createCopy() : juce::Image();
     }
 
     bool sameRow (const juce::Image& shown, const juce::Image& expected)
