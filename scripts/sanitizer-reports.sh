@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the sanitizer reports in a ctest log (Testing/Temporary/LastTest.log),
-# each under the test that made it: AddressSanitizer's and LeakSanitizer's
+# each under the test executable that made it, and the gtest case that was
+# running when there was one: AddressSanitizer's and LeakSanitizer's
 # error lines, UBSan's runtime errors, libstdc++'s failed checks and the first
 # leaks, and the summaries. Each report's stack is shown from the top down to
 # the first frame in our own sources, where the fault is to be mended (a few
@@ -19,8 +20,9 @@ awk -v root="$root" '
         for (i = 1; i <= n; ++i) ours[i] = root "/" dirs[i] "/"
         maxFrames = 16
     }
-    function show(line) {
-        if (test != shown) { print "in " test ":"; shown = test }
+    function show(line,   where) {
+        where = testCase == "" ? test : test ", " testCase
+        if (where != shown) { print "in " where ":"; shown = where }
         print "  " line
     }
     function isOurs(line,   i) {
@@ -32,7 +34,10 @@ awk -v root="$root" '
     function expectStack(atLeast) {
         minFrames = atLeast; stackWanted = 1; inStack = 0; shownFrames = 0; reachedOurs = 0
     }
-    / Testing: /                       { test = $NF; leaks = 0; stackWanted = 0; next }
+    / Testing: /                       { test = $NF; testCase = ""; leaks = 0; stackWanted = 0; next }
+    # Leaks are found at exit, after the last case has ended.
+    /^\[ RUN      \] /                  { testCase = $NF; next }
+    /^\[==========\] .* ran\./          { testCase = ""; next }
     # libstdc++ (and assert) print the failed check, then abort; AddressSanitizer
     # reports the abort with its stack.
     /: Assertion [`'"'"'].*'"'"' failed\.$/ { show($0); next }
