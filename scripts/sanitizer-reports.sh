@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Prints the sanitizer reports in a ctest log (Testing/Temporary/LastTest.log),
-# each under the test executable that made it, and the gtest case that was
-# running when there was one: AddressSanitizer's and LeakSanitizer's
-# error lines, UBSan's runtime errors, libstdc++'s failed checks and the first
-# leaks, and the summaries. Each report's stack is shown from the top down to
-# the first frame in our own sources, where the fault is to be mended (a few
-# frames at least, at most 16 when none of them is ours). Prints nothing when
-# there are none.
+# each under the test executable and the gtest case that made it:
+# AddressSanitizer's and LeakSanitizer's error lines, UBSan's runtime errors,
+# libstdc++'s failed checks and the first leaks, and the summaries. Each
+# report's stack is shown from the top down to the first frame in our own
+# sources, where the fault is to be mended (a few frames at least, at most 16
+# when none of them is ours). Prints nothing when there are none.
 #   scripts/sanitizer-reports.sh LOG [SOURCE_ROOT]
 # SOURCE_ROOT, the checkout the tree was built from, defaults to this one.
 set -euo pipefail
 
 log=$1
-root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+# The physical path, as the compiler saw the sources.
+root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)}
 
 awk -v root="$root" '
     BEGIN {
