@@ -11,8 +11,9 @@
 set -euo pipefail
 
 log=$1
-# The physical path, as the compiler saw the sources.
-root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)}
+# The path as given, not resolved through links: CMake, configured from the
+# checkout by test.sh, names the sources to the compiler that way.
+root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 
 awk -v root="$root" '
     BEGIN {
