@@ -90,12 +90,12 @@ inline void advanceOscillators (CarrierSynth::VoiceLanes& phases, const CarrierS
             double t2 = t - pulseWidth;
             t2 += t2 < 0.0 ? 1.0 : 0.0;
 
-            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far) ? -1 : 0;
+            nearEdge[v] = ((t < dt) | (t > far) | (t >= 1.0) | (t2 < dt) | (t2 > far)) ? -1 : 0;
             samples[v] = static_cast<float> ((t < pulseWidth ? 1.0 : -1.0) - dcOffset);
         }
         else
         {
-            nearEdge[v] = (t < dt) | (t > far) | (t >= 1.0) ? -1 : 0;
+            nearEdge[v] = ((t < dt) | (t > far) | (t >= 1.0)) ? -1 : 0;
             samples[v] = static_cast<float> (2.0 * t - 1.0);
         }
     }

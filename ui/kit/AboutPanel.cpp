@@ -91,7 +91,7 @@ void AboutPanel::paint (juce::Graphics& g)
         return std::make_pair (top, rowH);
     };
 
-    const auto centredBox = [innerX, innerW] (std::pair<int, int> row, int boxW, int boxH)
+    const auto centredBox = [innerX] (std::pair<int, int> row, int boxW, int boxH)
     {
         return juce::Rectangle<int> (innerX + (innerW - boxW) / 2, row.first + (row.second - boxH) / 2, boxW, boxH).toFloat();
     };
