@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the sanitizer reports in a ctest log (Testing/Temporary/LastTest.log),
-# each under the test executable and the gtest case that made it:
+# each under the test executable and the gtest case (or replayed fuzz input)
+# that made it:
 # AddressSanitizer's and LeakSanitizer's error lines, UBSan's runtime errors,
 # libstdc++'s failed checks and the first leaks, and the summaries. Each
 # report's stack is shown from the top down to the first frame in our own
@@ -38,10 +39,14 @@ awk -v root="$root" '
     / Testing: /                       { test = $NF; testCase = ""; leaks = 0; stackWanted = 0; next }
     # Leaks are found at exit, after the last case has ended.
     /^\[ RUN      \] /                  { testCase = $NF; next }
+    # A fuzz target replaying its corpus names each input before running it.
+    /^fuzz replay: \//                 { testCase = $NF; next }
     /^\[==========\] .* ran\./          { testCase = ""; next }
     # libstdc++ (and assert) print the failed check, then abort; AddressSanitizer
     # reports the abort with its stack.
     /: Assertion [`'"'"'].*'"'"' failed\.$/ { show($0); next }
+    # A fuzz target says which of its rules an input broke, then aborts.
+    /^fuzz: FAULT: /                   { show($0); next }
     /ERROR: [A-Za-z]+Sanitizer/        { show($0); expectStack(1); next }
     /: runtime error: /                { show($0); expectStack(4); next }
     /^(Direct|Indirect) leak of /      { if (++leaks <= 2) { show($0); expectStack(6) } else stackWanted = 0

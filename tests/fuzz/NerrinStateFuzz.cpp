@@ -1,0 +1,19 @@
+#include "tests/fuzz/InProcessRig.h"
+
+// Nerrin's setStateInformation, in-process, with a voice through the chain.
+namespace
+{
+    using Rig = fuzz::InProcessRig<NerrinProcessor>;
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::openSession<Rig> (false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    fuzz::openSession<Rig> (false).run (data, size);
+    return 0;
+}
