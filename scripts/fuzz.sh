@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Explores the three state fuzz targets with libFuzzer, all at once, each for
+# SECONDS (600 unless given), from a fresh copy of its committed corpus.
+#   scripts/fuzz.sh [SECONDS]
+# Builds build-fuzz/ with clang (libFuzzer's coverage, AddressSanitizer and
+# UBSan on everything, JUCE and the bundles included). Each target works in
+# build-fuzz/corpus/<target>/, logs to build-fuzz/logs/<target>.log and leaves
+# what it finds (crash-*, timeout-*, leak-*, oom-*) in
+# build-fuzz/artifacts/<target>/. Exits non-zero when any target found
+# something.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+seconds=${1:-600}
+if [[ ! $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: $0 [SECONDS]" >&2
+    exit 2
+fi
+
+log() { echo "fuzz: $*" >&2; }
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+
+install_missing() {
+    local missing=() p
+    for p in "$@"; do installed "$p" || missing+=("$p"); done
+    if ((${#missing[@]})); then
+        log "installing ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq >&2
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    fi
+}
+
+# Debian's clang, then the runtimes of its own version: libFuzzer and the
+# sanitizers live in libclang-rt-<major>-dev.
+install_missing clang
+clang_major=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$clang_major-dev"
+
+build_tree=build-fuzz
+build_type=RelWithDebInfo
+cmake_options=(-DTALVANO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+source scripts/configure.sh
+
+targets=(lumtaro_state_fuzz nerrin_state_fuzz bundle_state_fuzz)
+cmake --build "$build_tree" --target "${targets[@]}"
+
+export ASAN_OPTIONS=detect_leaks=1:handle_abort=1
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
+
+pids=()
+for target in "${targets[@]}"; do
+    corpus=$build_tree/corpus/$target
+    artifacts=$build_tree/artifacts/$target
+    rm -rf "$corpus" "$artifacts"
+    mkdir -p "$corpus" "$artifacts" "$build_tree/logs"
+    cp tests/fuzz/corpus/"$target"/* "$corpus"/
+    log "$target: $seconds s from $(ls "$corpus" | wc -l) seeds"
+    # Inputs past 8 KiB only slow the search: every fault found so far fits
+    # in a few dozen bytes, and the deep-nesting seed is replayed whole by
+    # the sanitizer tree.
+    "$build_tree/tests/fuzz/$target" "$corpus" \
+        -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" >"$build_tree/logs/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+found=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    status=0
+    wait "${pids[$i]}" || status=$?
+    log_file=$build_tree/logs/$target.log
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log_file" | tail -n 1)
+    coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log_file" | tail -n 1)
+    findings=$(ls "$build_tree/artifacts/$target")
+    if ((status != 0)) || [ -n "$findings" ]; then
+        found=1
+        echo "$target: ${executions:-?} executions, ${coverage:-no coverage line}, FOUND (exit $status):"
+        for f in $findings; do echo "    $build_tree/artifacts/$target/$f"; done
+        grep -m 1 -E '^(==[0-9]+==ERROR|.*runtime error:|fuzz: FAULT:|ALARM)' "$log_file" | sed 's/^/    /' || true
+        echo "    log: $log_file"
+    else
+        echo "$target: ${executions:-?} executions, ${coverage:-no coverage line}, nothing found"
+    fi
+done
+exit "$found"
