@@ -1,4 +1,5 @@
 #include "LumtaroTestSupport.h"
+#include "tests/common/DamagedStateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,31 @@ TEST (LumtaroState, RandomAndMutatedBlobsNeverCrashAndRejectedOnesChangeNothing)
         if (acceptable)
             load (p, good); // back to a known state for the next round
     }
+}
+
+TEST (LumtaroState, DamagedBlocksChangeNothingAndTellTheHostNothing)
+{
+    LumtaroProcessor p;
+    setParameter (p, "mix", 0.42f);
+    setParameter (p, "carrier", 1.0f);
+    p.parameters.state.setProperty ("uiWidth", 1000, nullptr);
+    const auto before = save (p);
+    const auto values = allValues (p);
+
+    for (const auto& row : damaged_state::rows ("PARAMETERS"))
+    {
+        ChangeCounter counter;
+        p.addListener (&counter);
+        p.setStateInformation (row.block.getData(), static_cast<int> (row.block.getSize()));
+        p.removeListener (&counter);
+
+        EXPECT_TRUE (counter.changed.empty()) << row.what;
+        EXPECT_EQ (allValues (p), values) << row.what;
+        EXPECT_EQ (save (p), before) << row.what;
+    }
+
+    // The same state undamaged is taken: each row was refused for its damage alone.
+    load (p, damaged_state::blockOf (damaged_state::stateText ("PARAMETERS")));
+    EXPECT_NEAR (parameterValue (p, "mix"), 0.77f, 1e-6f);
+    EXPECT_EQ (static_cast<int> (p.parameters.state["uiWidth"]), 1234);
 }
