@@ -2,7 +2,9 @@
 
 #include "engine/vocoder/StateBlobCheck.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -97,5 +99,46 @@ namespace damaged_state
             { "another plug-in's root", blockOf (stateText ("OTHER")), F::none },
             { "not XML", blockOf ("this is not xml!"), F::notOurMarkup },
         };
+    }
+
+    // Hands the processor every row and checks that none changes its state or
+    // any parameter, or tells the host of a change.
+    inline void expectEveryRowChangesNothing (juce::AudioProcessor& p, const std::string& root)
+    {
+        struct HostNotifications final : juce::AudioProcessorListener
+        {
+            int count = 0;
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++count; }
+        };
+
+        const auto state = [&p]
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            return block;
+        };
+        const auto values = [&p]
+        {
+            std::vector<float> v;
+            for (auto* parameter : p.getParameters())
+                v.push_back (parameter->getValue());
+            return v;
+        };
+
+        const auto stateBefore = state();
+        const auto valuesBefore = values();
+
+        for (const auto& row : rows (root))
+        {
+            HostNotifications notifications;
+            p.addListener (&notifications);
+            p.setStateInformation (row.block.getData(), static_cast<int> (row.block.getSize()));
+            p.removeListener (&notifications);
+
+            EXPECT_EQ (notifications.count, 0) << row.what;
+            EXPECT_EQ (values(), valuesBefore) << row.what;
+            EXPECT_EQ (state(), stateBefore) << row.what;
+        }
     }
 }

@@ -124,20 +124,7 @@ TEST (NerrinState, DamagedBlocksChangeNothingAndTellTheHostNothing)
     setParameter (p, "mix", 0.3f);
     setParameter (p, "delayDiv", 3.0f);
     p.parameters.state.setProperty ("uiWidth", 1000, nullptr);
-    const auto before = save (p);
-    const auto values = rawValues (p);
-
-    for (const auto& row : damaged_state::rows ("NERRIN"))
-    {
-        ChangeCounter counter;
-        p.addListener (&counter);
-        p.setStateInformation (row.block.getData(), static_cast<int> (row.block.getSize()));
-        p.removeListener (&counter);
-
-        EXPECT_EQ (counter.parameterChanges, 0) << row.what;
-        EXPECT_EQ (rawValues (p), values) << row.what;
-        EXPECT_EQ (save (p), before) << row.what;
-    }
+    damaged_state::expectEveryRowChangesNothing (p, "NERRIN");
 
     // The same state undamaged is taken: each row was refused for its damage alone.
     load (p, damaged_state::blockOf (damaged_state::stateText ("NERRIN")));

@@ -262,20 +262,7 @@ TEST (LumtaroState, DamagedBlocksChangeNothingAndTellTheHostNothing)
     setParameter (p, "mix", 0.42f);
     setParameter (p, "carrier", 1.0f);
     p.parameters.state.setProperty ("uiWidth", 1000, nullptr);
-    const auto before = save (p);
-    const auto values = allValues (p);
-
-    for (const auto& row : damaged_state::rows ("PARAMETERS"))
-    {
-        ChangeCounter counter;
-        p.addListener (&counter);
-        p.setStateInformation (row.block.getData(), static_cast<int> (row.block.getSize()));
-        p.removeListener (&counter);
-
-        EXPECT_TRUE (counter.changed.empty()) << row.what;
-        EXPECT_EQ (allValues (p), values) << row.what;
-        EXPECT_EQ (save (p), before) << row.what;
-    }
+    damaged_state::expectEveryRowChangesNothing (p, "PARAMETERS");
 
     // The same state undamaged is taken: each row was refused for its damage alone.
     load (p, damaged_state::blockOf (damaged_state::stateText ("PARAMETERS")));
