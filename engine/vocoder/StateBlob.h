@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/vocoder/StateBlobCheck.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The state block both engines hand to the host: JUCE's binary XML form of the
-// parameter tree. Reading accepts only a root of the tree's own type (letter
-// case aside); anything else leaves the current state exactly as it was.
+// parameter tree. Reading accepts only a block that passes the check and has a
+// root of the tree's own type (letter case aside); anything else leaves the
+// current state exactly as it was.
 namespace StateBlob
 {
     inline void write (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
@@ -29,11 +32,24 @@ namespace StateBlob
             }
     }
 
+    // The block's root element, or nullptr when the block is refused. The check
+    // comes first: a damaged block must not reach JUCE's XML reading at all.
+    inline std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, const juce::Identifier& rootType)
+    {
+        if (findFault (data, sizeInBytes) != Fault::none)
+            return {};
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        if (xml == nullptr || ! xml->hasTagName (rootType))
+            return {};
+        return xml;
+    }
+
     // Returns whether the block was taken.
     inline bool read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        const auto xml = parse (data, sizeInBytes, parameters.state.getType());
+        if (xml == nullptr)
             return false;
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));

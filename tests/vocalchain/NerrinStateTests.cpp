@@ -1,4 +1,5 @@
 #include "NerrinTestSupport.h"
+#include "tests/common/DamagedStateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,18 @@ TEST (NerrinState, ForeignOrDamagedBlocksChangeNothing)
     EXPECT_EQ (rawValues (p), before);
     EXPECT_EQ (static_cast<int> (p.parameters.state.getProperty ("uiWidth")), 1000);
     EXPECT_EQ (p.parameters.state.getType().toString(), "NERRIN");
+}
+
+TEST (NerrinState, DamagedBlocksChangeNothingAndTellTheHostNothing)
+{
+    NerrinProcessor p;
+    setParameter (p, "mix", 0.3f);
+    setParameter (p, "delayDiv", 3.0f);
+    p.parameters.state.setProperty ("uiWidth", 1000, nullptr);
+    damaged_state::expectEveryRowChangesNothing (p, "NERRIN");
+
+    // The same state undamaged is taken: each row was refused for its damage alone.
+    load (p, damaged_state::blockOf (damaged_state::stateText ("NERRIN")));
+    EXPECT_NEAR (rawValue (p, "mix"), 0.77f, 1e-6f);
+    EXPECT_EQ (static_cast<int> (p.parameters.state.getProperty ("uiWidth")), 1234);
 }

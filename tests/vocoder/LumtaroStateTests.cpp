@@ -1,4 +1,5 @@
 #include "LumtaroTestSupport.h"
+#include "tests/common/DamagedStateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,18 @@ TEST (LumtaroState, RandomAndMutatedBlobsNeverCrashAndRejectedOnesChangeNothing)
         if (acceptable)
             load (p, good); // back to a known state for the next round
     }
+}
+
+TEST (LumtaroState, DamagedBlocksChangeNothingAndTellTheHostNothing)
+{
+    LumtaroProcessor p;
+    setParameter (p, "mix", 0.42f);
+    setParameter (p, "carrier", 1.0f);
+    p.parameters.state.setProperty ("uiWidth", 1000, nullptr);
+    damaged_state::expectEveryRowChangesNothing (p, "PARAMETERS");
+
+    // The same state undamaged is taken: each row was refused for its damage alone.
+    load (p, damaged_state::blockOf (damaged_state::stateText ("PARAMETERS")));
+    EXPECT_NEAR (parameterValue (p, "mix"), 0.77f, 1e-6f);
+    EXPECT_EQ (static_cast<int> (p.parameters.state["uiWidth"]), 1234);
 }

@@ -1,0 +1,107 @@
+#include "engine/vocoder/StateBlobCheck.h"
+#include "tests/common/DamagedStateBlocks.h"
+
+#include <gtest/gtest.h>
+
+using namespace damaged_state;
+using StateBlob::Fault;
+
+namespace
+{
+    Fault faultOf (const juce::MemoryBlock& block)
+    {
+        return StateBlob::findFault (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    std::string nested (int depth)
+    {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += "<a>";
+        for (int i = 0; i < depth; ++i)
+            s += "</a>";
+        return s;
+    }
+
+    // An element among the root's children whose attribute holds `value`.
+    juce::MemoryBlock withValue (const std::string& value)
+    {
+        return blockOf (stateText ("PARAMETERS", "<a b=\"" + value + "\"/>"));
+    }
+
+    // A state padded with spaces to exactly `size` bytes of block.
+    juce::MemoryBlock paddedTo (int size)
+    {
+        const auto text = stateText ("PARAMETERS");
+        return blockOf (std::string (static_cast<size_t> (size) - 9 - text.size(), ' ') + text);
+    }
+}
+
+TEST (StateBlobCheck, EachDamagedBlockIsFoundForWhatIsWrongWithIt)
+{
+    for (const auto* root : { "PARAMETERS", "NERRIN" })
+        for (const auto& row : rows (root))
+            EXPECT_EQ (faultOf (row.block), row.fault) << root << ": " << row.what;
+}
+
+TEST (StateBlobCheck, WhatAStateOfOursMayHoldPasses)
+{
+    const struct { const char* what; juce::MemoryBlock block; } cases[] = {
+        { "a state as JUCE writes it", blockOf (stateText ("PARAMETERS")) },
+        { "root in other letter case", blockOf (stateText ("parameters")) },
+        { "no declaration", blockOf (stateText ("NERRIN").substr (declaration.size())) },
+        { "line breaks, tabs and single quotes", blockOf ("<?xml version='1.0'?>\r\n<R\ta = '1'\n  b=\"2\" >\n\t<P c='3' />\n</R >\n") },
+        { "the five entities and character references",
+          withValue ("&amp;&lt;&gt;&quot;&apos;&#10;&#13;&#x9;&#x20AC;&#1114111;&#x10FFFF;") },
+        { "two-, three- and four-byte UTF-8 up to U+10FFFF", withValue ("\xC3\xA9\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80\xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF") },
+        { "nested eight deep with the root", blockOf (stateText ("PARAMETERS", nested (7))) },
+        { "numbers as JUCE writes them", withValue ("1.401298464324817e-45 -1e-308 1e+300 0.41999998688697815 -24") },
+        { "a run of 40 digits and a four-digit exponent", withValue (std::string (40, '7') + " 1E-0308") },
+        { "length field past the end of the block", withLengthField (blockOf (stateText ("PARAMETERS")), 1u << 20) },
+        { "a 0 byte ends the text", withLengthField (blockOf (stateText ("PARAMETERS") + std::string (1, '\0') + "<<&#x\xFF"),
+                                                     static_cast<std::uint32_t> (stateText ("PARAMETERS").size() + 8)) },
+        { "exactly the size limit", paddedTo (StateBlob::maxBlockSize) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (faultOf (c.block), Fault::none) << c.what;
+}
+
+TEST (StateBlobCheck, WhatNoStateOfOursHoldsIsRefused)
+{
+    const struct { const char* what; juce::MemoryBlock block; Fault fault; } cases[] = {
+        { "one byte over the size limit", paddedTo (StateBlob::maxBlockSize + 1), Fault::tooLarge },
+        { "surrogate", withValue ("\xED\xA0\x80"), Fault::notUtf8 },
+        { "above U+10FFFF", withValue ("\xF4\x90\x80\x80"), Fault::notUtf8 },
+        { "overlong three-byte form", withValue ("\xE0\x80\xAF"), Fault::notUtf8 },
+        { "overlong four-byte form", withValue ("\xF0\x80\x80\xAF"), Fault::notUtf8 },
+        { "lone continuation byte", withValue ("\x80"), Fault::notUtf8 },
+        { "byte never used in UTF-8", withValue ("\xFF"), Fault::notUtf8 },
+        { "sequence cut short before a quote", withValue ("\xF0\x9D\x84"), Fault::notUtf8 },
+        { "reference to U+0000", withValue ("&#0;"), Fault::badReference },
+        { "reference to a surrogate", withValue ("&#xD800;"), Fault::badReference },
+        { "reference without digits", withValue ("&#x;"), Fault::badReference },
+        { "reference past U+10FFFF in decimal", withValue ("&#1114112;"), Fault::badReference },
+        { "reference of eight digits", withValue ("&#00000065;"), Fault::badReference },
+        { "reference without its semicolon", withValue ("&#65 "), Fault::badReference },
+        { "entity in capitals", withValue ("&AMP;"), Fault::badReference },
+        { "nested nine deep with the root", blockOf (stateText ("PARAMETERS", nested (8))), Fault::tooDeep },
+        { "a run of 41 digits", withValue (std::string (41, '7')), Fault::badNumber },
+        { "a five-digit exponent", withValue ("1e-00308"), Fault::badNumber },
+        { "a long exponent spelled with references", withValue ("1&#101;&#57;&#57;&#57;&#57;&#57;&#57;&#57;&#57;&#57;&#57;"),
+          Fault::badNumber },
+        { "attributes without a space between", blockOf ("<R a=\"1\"b=\"2\"/>"), Fault::notOurMarkup },
+        { "unquoted value", blockOf ("<R a=1/>"), Fault::notOurMarkup },
+        { "tag name starting with a digit", blockOf ("<1R/>"), Fault::notOurMarkup },
+        { "'<' inside a value", withValue ("<"), Fault::notOurMarkup },
+        { "declaration never closed", blockOf ("<?xml version=\"1.0\" <R/>"), Fault::notOurMarkup },
+        { "byte-order mark", blockOf ("\xEF\xBB\xBF<R/>"), Fault::notOurMarkup },
+        { "empty text", blockOf (std::string (1, '\0') + "<R/>"), Fault::notOurMarkup },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (faultOf (c.block), c.fault) << c.what;
+
+    EXPECT_EQ (StateBlob::findFault (nullptr, 100), Fault::badHeader);
+    EXPECT_EQ (StateBlob::findFault ("VC2!\x01\0\0\0", -1), Fault::badHeader);
+}
