@@ -34,9 +34,7 @@ namespace fuzz
     // refused exactly when StateBlob::parse gives nothing for the root type.
     inline bool refused (const void* data, size_t size, const juce::Identifier& rootType)
     {
-        // TODO: StateBlob::parse (data, size, rootType) == nullptr, once the vetting is merged.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size));
-        return xml == nullptr || ! xml->hasTagName (rootType.toString());
+        return StateBlob::parse (data, static_cast<int> (size), rootType) == nullptr;
     }
 
     // The part of a hosted plug-in's state that the VST3 wrapper hands to the
