@@ -27,6 +27,15 @@ function(talvano_add_plugin target)
     cmake_parse_arguments(ARG "" "CONFIG" "SOURCES;LIBRARIES" ${ARGN})
     include("${ARG_CONFIG}")
 
+    # JUCE's manifest step loads each bundle at build time, with a helper that
+    # lacks the runtime a fuzz-tree bundle needs (see below); nothing in the
+    # fuzz tree reads the manifest.
+    if(TALVANO_FUZZ)
+        set(auto_manifest FALSE)
+    else()
+        set(auto_manifest TRUE)
+    endif()
+
     juce_add_plugin(${target}
         PRODUCT_NAME            "${PLUGIN_PRODUCT}"
         PLUGIN_NAME             "${PLUGIN_NAME}"
@@ -42,7 +51,8 @@ function(talvano_add_plugin target)
         VST3_CATEGORIES         ${PLUGIN_VST3_CATEGORIES}
         FORMATS                 VST3
         COPY_PLUGIN_AFTER_BUILD TRUE
-        VST3_COPY_DIR           "${CMAKE_BINARY_DIR}/vst3")
+        VST3_COPY_DIR           "${CMAKE_BINARY_DIR}/vst3"
+        VST3_AUTO_MANIFEST      ${auto_manifest})
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} talvano_juce)
@@ -53,5 +63,13 @@ function(talvano_add_plugin target)
     # exported, or two modules in one host process could bind to each other's code.
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_link_options(${target}_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
+    endif()
+
+    # A fuzz-tree bundle is instrumented, but clang links the sanitizers' and
+    # libFuzzer's runtime into executables only: its references to them are
+    # left for the fuzz executable that loads it, which exports that runtime
+    # (tests/fuzz).
+    if(TALVANO_FUZZ)
+        target_link_options(${target}_VST3 PRIVATE "LINKER:-z,undefs")
     endif()
 endfunction()
