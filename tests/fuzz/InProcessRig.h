@@ -38,6 +38,8 @@ namespace fuzz
                 return;
 
             notifications.count = 0;
+            // The block is classified after the load, so that a fault in JUCE's
+            // reading shows under the processor's own call.
             processor.setStateInformation (data, static_cast<int> (size));
             const bool wasRefused = refused (data, size, processor.parameters.state.getType());
 

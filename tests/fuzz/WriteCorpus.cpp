@@ -81,6 +81,8 @@ namespace
             // A character reference cut off by the end of the text: the
             // reader steps over the terminating zero after it.
             { "fault-charref-cut-off.bin", rawBlock ("<a>&#x", true) },
+            // Elements nested deeper than the stack lets JUCE's recursive
+            // reader go (twice as deep as the sanitizer tree needs).
             { "fault-deep-nesting.bin", rawBlock (nested, false) },
             // An exponent that overflows JUCE's reading of the number.
             { "fault-long-exponent.bin",
