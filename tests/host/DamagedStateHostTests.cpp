@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -103,6 +104,19 @@ namespace
         return { end - static_cast<std::ptrdiff_t> (size), end };
     }
 
+    // A state the wrapper wrote, with other private data in a trailer that fits it.
+    Block withPrivateData (const Block& block, const juce::MemoryBlock& privateData)
+    {
+        const auto ours = block.size() - trailerOverhead - privateDataOf (block).size();
+        Block result (block.begin(), block.begin() + static_cast<std::ptrdiff_t> (ours));
+        result.insert (result.end(), markerSize, 0);
+        result.insert (result.end(), privateData.begin(), privateData.end());
+        result.insert (result.end(), sizeFieldSize, 0);
+        result.insert (result.end(), identifier, identifier + identifierSize);
+        setSizeField (result, privateData.getSize());
+        return result;
+    }
+
     // Our parameters as the plug-in itself reports them, id to value. Our
     // block leads the whole state and carries its own length.
     std::map<std::string, std::string> parametersIn (const Block& block)
@@ -156,8 +170,8 @@ namespace
     }
 
     // Hands the damaged block to the module's instance, after its defaults, and
-    // returns what it holds then.
-    Block loadedAfterDefaults (const Module& module, const Block& damaged)
+    // returns what it holds then; the load's duration goes to `seconds`.
+    Block loadedAfterDefaults (const Module& module, const Block& damaged, double& seconds)
     {
         auto& s = subject (module);
 
@@ -175,7 +189,9 @@ namespace
         EXPECT_EQ (setState (component, s.defaults), Steinberg::kResultTrue);
         EXPECT_EQ (parametersIn (stateOf (component)), defaultParameters);
 
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ (setState (component, damaged), Steinberg::kResultTrue);
+        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         return stateOf (component);
     }
 
@@ -232,7 +248,8 @@ TEST_P (DamagedTrailerSize, OurStateStillLoads)
     auto damaged = saved;
     setSizeField (damaged, sizeCase.size (sizeField (saved), damaged.size()));
 
-    const auto loaded = loadedAfterDefaults (module, damaged);
+    double seconds = 0.0;
+    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
     EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
     EXPECT_EQ (bypassIn (loaded), sizeCase.bypassRestored);
 }
@@ -240,3 +257,78 @@ TEST_P (DamagedTrailerSize, OurStateStillLoads)
 INSTANTIATE_TEST_SUITE_P (Modules, DamagedTrailerSize,
                           ::testing::Combine (::testing::ValuesIn (modules), ::testing::ValuesIn (sizeCases())),
                           caseName<SizeCase>);
+
+namespace
+{
+    //==============================================================================
+    // Private data behind a trailer that fits it, as a damaged file may hold:
+    // counts that the tree's reader believes, in a few bytes.
+    struct PrivateDataCase
+    {
+        std::string name;
+        std::function<juce::MemoryBlock (const Block& written)> privateData;
+        bool bypassRestored;
+    };
+
+    void PrintTo (const PrivateDataCase& c, std::ostream* os) { *os << c.name; }
+
+    juce::MemoryBlock treeHeader (int numProperties)
+    {
+        juce::MemoryOutputStream out;
+        out.writeString (identifier);
+        out.writeCompressedInt (numProperties);
+        return out.getMemoryBlock();
+    }
+
+    const std::vector<PrivateDataCase> privateDataCases {
+        { "AsWritten", [] (const Block& written) { return juce::MemoryBlock (written.data(), written.size()); }, true },
+        // Read one by one until the count runs out, long after the data does.
+        { "HugePropertyCount", [] (const Block&) { return treeHeader (std::numeric_limits<int>::max()); }, false },
+        // An array of that many empty values, each one stored.
+        { "HugeArrayCount", [] (const Block&)
+          {
+              juce::MemoryOutputStream out;
+              out << treeHeader (1);
+              out.writeString ("Bypass");
+              out.writeCompressedInt (6);
+              out.writeByte (7);   // an array
+              out.writeCompressedInt (1 << 24);
+              out.writeCompressedInt (0);
+              return out.getMemoryBlock();
+          }, false },
+        // Each level of children read by a call of its own, on the host's stack.
+        { "DeepNesting", [] (const Block&)
+          {
+              juce::MemoryOutputStream out;
+              out << treeHeader (0);
+              for (int depth = 0; depth < 100000; ++depth)
+              {
+                  out.writeCompressedInt (1);
+                  out.writeString ("a");
+                  out.writeCompressedInt (0);
+              }
+              out.writeCompressedInt (0);
+              return out.getMemoryBlock();
+          }, false },
+    };
+
+    using DamagedPrivateData = DamagedState<PrivateDataCase>;
+}
+
+// The load also returns promptly: the host calls it on its message thread.
+TEST_P (DamagedPrivateData, OurStateStillLoadsPromptly)
+{
+    const auto& [module, privateDataCase] = GetParam();
+    const auto& saved = subject (module).saved;
+    const auto damaged = withPrivateData (saved, privateDataCase.privateData (privateDataOf (saved)));
+
+    double seconds = 0.0;
+    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
+    EXPECT_LT (seconds, 1.0);
+    EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
+    EXPECT_EQ (bypassIn (loaded), privateDataCase.bypassRestored);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, DamagedPrivateData,
+                          ::testing::Combine (::testing::ValuesIn (modules), ::testing::ValuesIn (privateDataCases)),
+                          caseName<PrivateDataCase>);
