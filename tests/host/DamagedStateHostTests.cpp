@@ -169,9 +169,16 @@ namespace
         return s;
     }
 
-    // Hands the damaged block to the module's instance, after its defaults, and
-    // returns what it holds then; the load's duration goes to `seconds`.
-    Block loadedAfterDefaults (const Module& module, const Block& damaged, double& seconds)
+    // What the module's instance holds after the damaged block, and how long
+    // that load took.
+    struct Loading
+    {
+        Block state;
+        double seconds;
+    };
+
+    // Hands the damaged block to the module's instance, after its defaults.
+    Loading loadAfterDefaults (const Module& module, const Block& damaged)
     {
         auto& s = subject (module);
 
@@ -191,8 +198,8 @@ namespace
 
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ (setState (component, damaged), Steinberg::kResultTrue);
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        return stateOf (component);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return { stateOf (component), took.count() };
     }
 
     template <typename Case>
@@ -248,8 +255,7 @@ TEST_P (DamagedTrailerSize, OurStateStillLoads)
     auto damaged = saved;
     setSizeField (damaged, sizeCase.size (sizeField (saved), damaged.size()));
 
-    double seconds = 0.0;
-    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
+    const auto loaded = loadAfterDefaults (module, damaged).state;
     EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
     EXPECT_EQ (bypassIn (loaded), sizeCase.bypassRestored);
 }
@@ -322,11 +328,10 @@ TEST_P (DamagedPrivateData, OurStateStillLoadsPromptly)
     const auto& saved = subject (module).saved;
     const auto damaged = withPrivateData (saved, privateDataCase.privateData (privateDataOf (saved)));
 
-    double seconds = 0.0;
-    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
-    EXPECT_LT (seconds, 1.0);
-    EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
-    EXPECT_EQ (bypassIn (loaded), privateDataCase.bypassRestored);
+    const auto loading = loadAfterDefaults (module, damaged);
+    EXPECT_LT (loading.seconds, 1.0);
+    EXPECT_EQ (parametersIn (loading.state), parametersIn (saved));
+    EXPECT_EQ (bypassIn (loading.state), privateDataCase.bypassRestored);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, DamagedPrivateData,
