@@ -123,9 +123,9 @@ if [ ! -f "$juce_dir/CMakeLists.txt" ] || [ "$(cat "$juce_dir/$stamp_name" 2>/de
     # tarball's content and time, so that the next build compiles again exactly
     # what changed, and not all of JUCE.
     if [ -d "$juce_dir" ]; then
-        times() { (cd "$1" && find . -type f -printf '%p\t%T@\n'); }
-        times "$juce_dir" > "$deps/.times"
-        times "$new" | awk -F '\t' 'NR == FNR { old[$1] = $2; next } old[$1] != $2 { print $1 }' "$deps/.times" - |
+        file_times() { (cd "$1" && find . -type f -printf '%p\t%T@\n'); }
+        file_times "$juce_dir" > "$deps/.times"
+        file_times "$new" | awk -F '\t' 'NR == FNR { old[$1] = $2; next } old[$1] != $2 { print $1 }' "$deps/.times" - |
             while IFS= read -r f; do
                 if [ -f "$juce_dir/$f" ] && cmp -s "$new/$f" "$juce_dir/$f"; then
                     touch -r "$juce_dir/$f" "$new/$f"

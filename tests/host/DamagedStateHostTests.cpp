@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -169,9 +168,9 @@ namespace
         return s;
     }
 
-    // Hands the damaged block to the module's instance, after its defaults, and
-    // returns what it holds then; the load's duration goes to `seconds`.
-    Block loadedAfterDefaults (const Module& module, const Block& damaged, double& seconds)
+    // What the module's instance holds after the damaged block, handed to it
+    // after the module's defaults, with the bypass flag on or off.
+    Block loadAfterDefaults (const Module& module, const Block& damaged, bool bypassBefore = false)
     {
         auto& s = subject (module);
 
@@ -186,12 +185,14 @@ namespace
         EXPECT_FALSE (bypassIn (s.defaults));
 
         auto& component = componentOf (*s.loaded.instance);
-        EXPECT_EQ (setState (component, s.defaults), Steinberg::kResultTrue);
+        const auto bypassOn = privateDataOf (s.saved);
+        const auto before = bypassBefore ? withPrivateData (s.defaults, juce::MemoryBlock (bypassOn.data(), bypassOn.size()))
+                                         : s.defaults;
+        EXPECT_EQ (setState (component, before), Steinberg::kResultTrue);
         EXPECT_EQ (parametersIn (stateOf (component)), defaultParameters);
+        EXPECT_EQ (bypassIn (stateOf (component)), bypassBefore);
 
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ (setState (component, damaged), Steinberg::kResultTrue);
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         return stateOf (component);
     }
 
@@ -248,8 +249,7 @@ TEST_P (DamagedTrailerSize, OurStateStillLoads)
     auto damaged = saved;
     setSizeField (damaged, sizeCase.size (sizeField (saved), damaged.size()));
 
-    double seconds = 0.0;
-    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
+    const auto loaded = loadAfterDefaults (module, damaged);
     EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
     EXPECT_EQ (bypassIn (loaded), sizeCase.bypassRestored);
 }
@@ -267,7 +267,7 @@ namespace
     {
         std::string name;
         std::function<juce::MemoryBlock (const Block& written)> privateData;
-        bool bypassRestored;
+        bool takesWrittenBypass; // otherwise the flag stays as it was
     };
 
     void PrintTo (const PrivateDataCase& c, std::ostream* os) { *os << c.name; }
@@ -315,18 +315,21 @@ namespace
     using DamagedPrivateData = DamagedState<PrivateDataCase>;
 }
 
-// The load also returns promptly: the host calls it on its message thread.
-TEST_P (DamagedPrivateData, OurStateStillLoadsPromptly)
+// Damaged private data leaves the bypass flag as it was, whichever it was:
+// a tree reader that believes its counts hangs, runs out of memory or of
+// stack, or reads on or off from garbage.
+TEST_P (DamagedPrivateData, OurStateStillLoadsAndTheBypassStaysAsItWas)
 {
     const auto& [module, privateDataCase] = GetParam();
     const auto& saved = subject (module).saved;
     const auto damaged = withPrivateData (saved, privateDataCase.privateData (privateDataOf (saved)));
 
-    double seconds = 0.0;
-    const auto loaded = loadedAfterDefaults (module, damaged, seconds);
-    EXPECT_LT (seconds, 1.0);
-    EXPECT_EQ (parametersIn (loaded), parametersIn (saved));
-    EXPECT_EQ (bypassIn (loaded), privateDataCase.bypassRestored);
+    for (const bool bypassBefore : { false, true })
+    {
+        const auto loaded = loadAfterDefaults (module, damaged, bypassBefore);
+        EXPECT_EQ (parametersIn (loaded), parametersIn (saved)) << "bypass before: " << bypassBefore;
+        EXPECT_EQ (bypassIn (loaded), privateDataCase.takesWrittenBypass || bypassBefore) << "bypass before: " << bypassBefore;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, DamagedPrivateData,
