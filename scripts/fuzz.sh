@@ -49,7 +49,9 @@ cmake --build "$build_tree" --target "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:handle_abort=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
 
+# The fuzzers end with the script, also when it is interrupted.
 pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 for target in "${targets[@]}"; do
     corpus=$build_tree/corpus/$target
     artifacts=$build_tree/artifacts/$target
@@ -72,8 +74,9 @@ for i in "${!targets[@]}"; do
     status=0
     wait "${pids[$i]}" || status=$?
     log_file=$build_tree/logs/$target.log
+    # A target that fails on a seed has no coverage line yet.
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log_file" | tail -n 1)
-    coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log_file" | tail -n 1)
+    coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log_file" | tail -n 1 || true)
     findings=$(ls "$build_tree/artifacts/$target")
     if ((status != 0)) || [ -n "$findings" ]; then
         found=1
