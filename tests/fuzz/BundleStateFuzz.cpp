@@ -29,10 +29,10 @@ namespace
             component = componentOf (*instance);
             void* queried = nullptr;
             if (component == nullptr || component->queryInterface (Steinberg::Vst::IComponent::iid, &queried) != Steinberg::kResultOk)
-                fail ("the hosted instance's platform data is not an IComponent");
+                fail ("the hosted instance gave no IComponent");
             static_cast<Steinberg::Vst::IComponent*> (queried)->release();
             if (queried != component)
-                fail ("the hosted instance's platform data is not its IComponent");
+                fail ("the hosted instance's IComponent is not the object that answers for one");
 
             instance->enableAllBuses();
             instance->prepareToPlay (rate, blockSize);
