@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/vocoder/StateBlobCheck.h"
+#include "engine/vocoder/SavedStateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

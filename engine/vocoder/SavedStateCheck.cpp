@@ -1,4 +1,4 @@
-#include "engine/vocoder/StateBlobCheck.h"
+#include "engine/vocoder/SavedStateCheck.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/vocoder/StateBlobCheck.h"
+#include "engine/vocoder/SavedStateCheck.h"
 #include "tests/common/DamagedStateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +37,14 @@ namespace
     }
 }
 
-TEST (StateBlobCheck, EachDamagedBlockIsFoundForWhatIsWrongWithIt)
+TEST (SavedStateCheck, EachDamagedBlockIsFoundForWhatIsWrongWithIt)
 {
     for (const auto* root : { "PARAMETERS", "NERRIN" })
         for (const auto& row : rows (root))
             EXPECT_EQ (faultOf (row.block), row.fault) << root << ": " << row.what;
 }
 
-TEST (StateBlobCheck, WhatAStateOfOursMayHoldPasses)
+TEST (SavedStateCheck, WhatAStateOfOursMayHoldPasses)
 {
     const struct { const char* what; juce::MemoryBlock block; } cases[] = {
         { "a state as JUCE writes it", blockOf (stateText ("PARAMETERS")) },
@@ -67,7 +67,7 @@ TEST (StateBlobCheck, WhatAStateOfOursMayHoldPasses)
         EXPECT_EQ (faultOf (c.block), Fault::none) << c.what;
 }
 
-TEST (StateBlobCheck, WhatNoStateOfOursHoldsIsRefused)
+TEST (SavedStateCheck, WhatNoStateOfOursHoldsIsRefused)
 {
     const struct { const char* what; juce::MemoryBlock block; Fault fault; } cases[] = {
         { "one byte over the size limit", paddedTo (StateBlob::maxBlockSize + 1), Fault::tooLarge },
