@@ -1,6 +1,7 @@
 #include "engine/vocalchain/NerrinParameters.h"
 
 #include "engine/vocalchain/ChainParameters.h"
+#include "engine/vocoder/TypedText.h"
 
 namespace NerrinParameters
 {
@@ -52,24 +53,26 @@ namespace NerrinParameters
     // Typed text is always a percentage, so "0.5" means half a percent.
     float textToPercent (const juce::String& text)
     {
-        return text.getFloatValue() / 100.0f;
+        return TypedText::number (text) / 100.0f;
     }
 
     float textToNumber (const juce::String& text)
     {
-        return text.getFloatValue();
+        return TypedText::number (text);
     }
 
+    // In double, so that a finite number typed in kilohertz stays finite.
     float textToHighCut (const juce::String& text)
     {
-        return text.getFloatValue() * (text.containsIgnoreCase ("k") ? 1000.0f : 1.0f);
+        return NumberText::toFloat (static_cast<double> (TypedText::number (text))
+                                    * (text.containsIgnoreCase ("k") ? 1000.0 : 1.0));
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makePercentParameter (const char* id, const juce::String& name,
                                                                      float defaultValue)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f), defaultValue,
+        return std::make_unique<TextEntry<juce::AudioParameterFloat>> (
+            textToPercent, juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f), defaultValue,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentToText)
                                                  .withValueFromStringFunction (textToPercent));
     }
@@ -82,13 +85,13 @@ namespace NerrinParameters
         const auto number = [] (const char* id, const char* name, NormalisableRange<float> range, float defaultValue,
                                 String (*toText) (float, int), float (*fromText) (const String&))
         {
-            return std::make_unique<AudioParameterFloat> (
-                ParameterID { id, 1 }, name, range, defaultValue,
+            return std::make_unique<TextEntry<AudioParameterFloat>> (
+                fromText, ParameterID { id, 1 }, name, range, defaultValue,
                 AudioParameterFloatAttributes().withStringFromValueFunction (toText).withValueFromStringFunction (fromText));
         };
         const auto toggle = [] (const char* id, const char* name, bool defaultValue)
         {
-            return std::make_unique<AudioParameterBool> (ParameterID { id, 1 }, name, defaultValue);
+            return std::make_unique<TextEntry<AudioParameterBool>> (TypedText::flag, ParameterID { id, 1 }, name, defaultValue);
         };
 
         AudioProcessorValueTreeState::ParameterLayout layout;

@@ -214,5 +214,5 @@ void NerrinProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void NerrinProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    StateBlob::read (parameters, data, sizeInBytes);
+    StateBlob::read (parameters, data, sizeInBytes, { "uiWidth" });
 }

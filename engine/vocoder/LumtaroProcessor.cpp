@@ -281,7 +281,7 @@ void LumtaroProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LumtaroProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! StateBlob::read (parameters, data, sizeInBytes))
+    if (! StateBlob::read (parameters, data, sizeInBytes, { "stateVersion", "uiWidth", "uiKeys" }))
         return;
 
     const int version = parameters.state.getProperty ("stateVersion", 1);

@@ -1,8 +1,12 @@
 #include "engine/vocoder/SavedStateCheck.h"
 
+#include "engine/vocoder/NumberText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace StateBlob
 {
@@ -69,56 +73,49 @@ namespace
         return -1;
     }
 
-    // Watches the characters of one attribute value, as JUCE will read them
-    // once references are expanded, for numbers no state of ours holds: JUCE's
-    // number reading overflows on a long exponent.
-    class NumberWatch
+    // The numbers in one attribute value, as JUCE would read them once its
+    // references are expanded: JUCE's number reading overflows on a long
+    // exponent, and no state of ours holds a run of digits of no sane length.
+    bool holdsSaneNumbers (const std::string& value) noexcept
     {
-    public:
-        bool accept (std::uint32_t c) noexcept
+        const char* p = value.data();
+        const char* const end = p + value.size();
+        while (p < end)
         {
-            if (isDigit (c))
+            // White space is stepped over here, so that a long run of it is
+            // not read again for every number that might follow.
+            if (NumberText::isSpace (*p))
             {
-                if (++digitRun > maxDigitRun)
-                    return false;
-                if (inExponent && ++exponentDigits > maxExponentDigits)
-                    return false;
-                signAllowed = false;
-                followsMantissa = ! inExponent;
-                return true;
+                ++p;
+                continue;
             }
 
-            digitRun = 0;
+            const auto number = NumberText::readLeading (p, end);
+            if (! number.found)
+            {
+                ++p;
+                continue;
+            }
 
-            if ((c == 'e' || c == 'E') && followsMantissa)
-            {
-                inExponent = signAllowed = true;
-                exponentDigits = 0;
-                followsMantissa = false;
-            }
-            else if ((c == '+' || c == '-') && signAllowed)
-            {
-                signAllowed = false;
-            }
-            else
-            {
-                inExponent = signAllowed = false;
-                followsMantissa = (c == '.');
-            }
-            return true;
+            if (number.longestDigitRun > static_cast<size_t> (maxDigitRun)
+                || number.exponentDigits > static_cast<size_t> (maxExponentDigits))
+                return false;
+            p += number.length;
         }
-
-    private:
-        int digitRun = 0, exponentDigits = 0;
-        bool followsMantissa = false, inExponent = false, signAllowed = false;
-    };
+        return true;
+    }
 
     // A recursive descent over the text, bounded by maxDepth, so that the check
     // itself cannot be driven off the stack.
     class MarkupCheck
     {
     public:
-        MarkupCheck (const Byte* text, const Byte* textEnd) noexcept : p (text), end (textEnd) {}
+        // The one buffer a value is expanded into holds the longest there can
+        // be; nothing grows it later.
+        MarkupCheck (const Byte* text, const Byte* textEnd) : p (text), end (textEnd)
+        {
+            value.reserve (static_cast<size_t> (end - p));
+        }
 
         Fault document() noexcept
         {
@@ -142,6 +139,8 @@ namespace
     private:
         const Byte* p;
         const Byte* const end;
+        std::string value;
+        int elements = 0, attributes = 0, references = 0;
 
         bool startsWith (const char* s) const noexcept
         {
@@ -191,6 +190,8 @@ namespace
         {
             if (depth > maxDepth)
                 return Fault::tooDeep;
+            if (++elements > maxElements)
+                return Fault::tooMany;
 
             if (! consume ('<'))
                 return Fault::notOurMarkup;
@@ -240,6 +241,8 @@ namespace
         {
             if (name() == 0)
                 return Fault::notOurMarkup;
+            if (++attributes > maxAttributes)
+                return Fault::tooMany;
             skipSpace();
             if (! consume ('='))
                 return Fault::notOurMarkup;
@@ -248,7 +251,9 @@ namespace
                 return Fault::notOurMarkup;
             const Byte quote = *p++;
 
-            NumberWatch numbers;
+            // The value as JUCE will hold it; only its numbers matter here, so
+            // a reference to a character beyond ASCII stands as a letter.
+            value.clear();
             for (;;)
             {
                 if (p == end || *p == '<')
@@ -257,35 +262,48 @@ namespace
                 if (*p == quote)
                 {
                     ++p;
-                    return Fault::none;
+                    return holdsSaneNumbers (value) ? Fault::none : Fault::badNumber;
                 }
 
-                std::uint32_t c = *p;
-                if (c == '&')
+                if (*p == '&')
                 {
-                    c = reference();
+                    if (++references > maxReferences)
+                        return Fault::tooMany;
+                    const auto c = reference();
                     if (c == 0)
                         return Fault::badReference;
+                    value.push_back (c < 0x80 ? static_cast<char> (c) : 'x');
                 }
                 else
                 {
-                    ++p;
+                    value.push_back (static_cast<char> (*p++));
                 }
-
-                if (! numbers.accept (c))
-                    return Fault::badNumber;
             }
         }
 
+        bool startsWithIgnoringCase (const char* s) const noexcept
+        {
+            const auto n = std::strlen (s);
+            if (static_cast<size_t> (end - p) < n)
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                if ((p[i] | 0x20) != static_cast<Byte> (s[i]))
+                    return false;
+            return true;
+        }
+
         // Reads one reference at p (on its '&'); returns the character it
-        // stands for, or 0 when it is not one a state of ours holds.
+        // stands for, or 0 when it is not one JUCE reads as a character.
+        // JUCE takes the five entity names in any letter case, "x" or "X"
+        // before hexadecimal digits, and up to 8 hexadecimal or 12 decimal
+        // digits, leading zeros included; what they give must be a character.
         std::uint32_t reference() noexcept
         {
             ++p;
             for (const auto& [text, character] : { std::pair<const char*, std::uint32_t> { "amp;", '&' },
                                                    { "lt;", '<' }, { "gt;", '>' },
                                                    { "quot;", '"' }, { "apos;", '\'' } })
-                if (startsWith (text))
+                if (startsWithIgnoringCase (text))
                 {
                     p += std::strlen (text);
                     return character;
@@ -294,9 +312,9 @@ namespace
             if (! consume ('#'))
                 return 0;
 
-            const bool hex = consume ('x');
-            const int maxDigits = hex ? 6 : 7; // U+10FFFF: 6 hex or 7 decimal digits
-            std::uint32_t value = 0;
+            const bool hex = consume ('x') || consume ('X');
+            const int maxDigits = hex ? 8 : 12;
+            std::uint64_t code = 0;
             int digits = 0;
 
             for (; p < end && *p != ';'; ++p)
@@ -304,14 +322,14 @@ namespace
                 const int digit = hex ? hexValue (*p) : (isDigit (*p) ? *p - '0' : -1);
                 if (digit < 0 || ++digits > maxDigits)
                     return 0;
-                value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t> (digit);
+                code = code * (hex ? 16u : 10u) + static_cast<std::uint64_t> (digit);
             }
 
             if (! consume (';') || digits == 0)
                 return 0;
 
-            const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-            return (value > 0x10FFFF || surrogate) ? 0 : value;
+            const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+            return (code > 0x10FFFF || surrogate) ? 0 : static_cast<std::uint32_t> (code);
         }
     };
 }
@@ -336,6 +354,13 @@ Fault findFault (const void* data, int sizeInBytes) noexcept
     if (! isStrictUtf8 (text, textEnd))
         return Fault::notUtf8;
 
-    return MarkupCheck (text, textEnd).document();
+    try
+    {
+        return MarkupCheck (text, textEnd).document();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fault::tooLarge;
+    }
 }
 }

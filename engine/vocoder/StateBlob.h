@@ -1,13 +1,23 @@
 #pragma once
 
+#include "engine/vocoder/NumberText.h"
 #include "engine/vocoder/SavedStateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
 // The state block both engines hand to the host: JUCE's binary XML form of the
 // parameter tree. Reading accepts only a block that passes the check and has a
 // root of the tree's own type (letter case aside); anything else leaves the
-// current state exactly as it was.
+// current state exactly as it was. Of an accepted block only what a state of
+// ours holds is taken, each value as a number: whatever else a block carries
+// would otherwise be saved again with every later save, slower each time and
+// larger than the check lets back in.
 namespace StateBlob
 {
     inline void write (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
@@ -45,14 +55,80 @@ namespace StateBlob
         return xml;
     }
 
-    // Returns whether the block was taken.
-    inline bool read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+    inline NumberText::Number readNumber (const juce::String& text)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        return NumberText::readLeading (utf8, utf8 + text.getNumBytesAsUTF8());
+    }
+
+    // A saved value that is not a finite number (a NaN or an infinity, or no
+    // number at all) loads as the parameter's default; any other is held to
+    // the parameter's range.
+    inline double savedValueOf (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    {
+        const auto number = readNumber (text);
+        if (! number.found || ! std::isfinite (number.value))
+            return parameter.convertFrom0to1 (parameter.getDefaultValue());
+
+        const auto& range = parameter.getNormalisableRange();
+        return std::clamp (number.value, static_cast<double> (range.start), static_cast<double> (range.end));
+    }
+
+    // The part of a block's root that a state of ours holds: the named root
+    // properties (whole numbers; one that is not a finite number is left out)
+    // and one "PARAM" child for each parameter of ours, the first that names
+    // it, in the order of the block.
+    inline juce::ValueTree knownPartOf (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters,
+                                        std::initializer_list<const char*> rootProperties)
+    {
+        juce::ValueTree tree (parameters.state.getType());
+
+        for (int i = 0, n = root.getNumAttributes(); i < n; ++i)
+        {
+            const auto& name = root.getAttributeName (i);
+            const bool known = std::any_of (rootProperties.begin(), rootProperties.end(),
+                                            [&] (const char* property) { return name == property; });
+            if (! known || tree.hasProperty (name))
+                continue;
+
+            const auto number = readNumber (root.getAttributeValue (i));
+            if (number.found && std::isfinite (number.value))
+            {
+                constexpr double lowest = std::numeric_limits<int>::lowest(), highest = std::numeric_limits<int>::max();
+                tree.setProperty (name, static_cast<int> (std::clamp (std::trunc (number.value), lowest, highest)), nullptr);
+            }
+        }
+
+        std::vector<const juce::RangedAudioParameter*> taken;
+        for (const auto* child : root.getChildIterator())
+        {
+            if (! child->hasTagName ("PARAM"))
+                continue;
+
+            const auto* parameter = parameters.getParameter (child->getStringAttribute ("id"));
+            if (parameter == nullptr || std::find (taken.begin(), taken.end(), parameter) != taken.end())
+                continue;
+            taken.push_back (parameter);
+
+            juce::ValueTree saved ("PARAM");
+            saved.setProperty ("id", parameter->paramID, nullptr);
+            saved.setProperty ("value", savedValueOf (*parameter, child->getStringAttribute ("value")), nullptr);
+            tree.appendChild (saved, nullptr);
+        }
+
+        return tree;
+    }
+
+    // Returns whether the block was taken. `rootProperties` names the root's
+    // own properties that a state of ours carries.
+    inline bool read (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes,
+                      std::initializer_list<const char*> rootProperties)
     {
         const auto xml = parse (data, sizeInBytes, parameters.state.getType());
         if (xml == nullptr)
             return false;
 
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        parameters.replaceState (knownPartOf (*xml, parameters, rootProperties));
         putSwitchesOnTheirSteps (parameters.processor);
         return true;
     }
