@@ -26,9 +26,9 @@ Number readLeading (const char* text, const char* end) noexcept
     if (text == nullptr)
         return number;
 
-    // A 0 byte ends the text, as it ends a C string.
-    end = std::find (text, end, '\0');
-
+    // A 0 byte ends the text, as it ends a C string: nothing below reads on
+    // past one, so the text is never searched for it (which would make the
+    // check's pass over a value quadratic).
     const char* p = text;
     while (p < end && isSpace (*p))
         ++p;

@@ -63,21 +63,30 @@ namespace StateBlob
 
     // A saved value that is not a finite number (a NaN or an infinity, or no
     // number at all) loads as the parameter's default; any other is held to
-    // the parameter's range.
-    inline double savedValueOf (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    // the parameter's range. It is kept as the float a parameter holds, which
+    // JUCE writes back in a text that reads as the same float again.
+    inline float savedValueOf (const juce::RangedAudioParameter& parameter, const juce::String& text)
     {
         const auto number = readNumber (text);
         if (! number.found || ! std::isfinite (number.value))
             return parameter.convertFrom0to1 (parameter.getDefaultValue());
 
         const auto& range = parameter.getNormalisableRange();
-        return std::clamp (number.value, static_cast<double> (range.start), static_cast<double> (range.end));
+        return static_cast<float> (std::clamp (number.value, static_cast<double> (range.start), static_cast<double> (range.end)));
+    }
+
+    inline juce::ValueTree savedParameter (const juce::RangedAudioParameter& parameter, float value)
+    {
+        juce::ValueTree saved ("PARAM");
+        saved.setProperty ("id", parameter.paramID, nullptr);
+        saved.setProperty ("value", value, nullptr);
+        return saved;
     }
 
     // The part of a block's root that a state of ours holds: the named root
     // properties (whole numbers; one that is not a finite number is left out)
-    // and one "PARAM" child for each parameter of ours, the first that names
-    // it, in the order of the block.
+    // and one "PARAM" child for each parameter of ours: the first that names
+    // it, in the order of the block, then those the block leaves out.
     inline juce::ValueTree knownPartOf (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters,
                                         std::initializer_list<const char*> rootProperties)
     {
@@ -110,11 +119,15 @@ namespace StateBlob
                 continue;
             taken.push_back (parameter);
 
-            juce::ValueTree saved ("PARAM");
-            saved.setProperty ("id", parameter->paramID, nullptr);
-            saved.setProperty ("value", savedValueOf (*parameter, child->getStringAttribute ("value")), nullptr);
-            tree.appendChild (saved, nullptr);
+            tree.appendChild (savedParameter (*parameter, savedValueOf (*parameter, child->getStringAttribute ("value"))), nullptr);
         }
+
+        // A parameter the block leaves out loads as its default, and says so,
+        // so that the state saved next reads the same when it is loaded again.
+        for (auto* candidate : parameters.processor.getParameters())
+            if (const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (candidate))
+                if (std::find (taken.begin(), taken.end(), parameter) == taken.end())
+                    tree.appendChild (savedParameter (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue())), nullptr);
 
         return tree;
     }

@@ -103,3 +103,119 @@ TEST (SavedStateCheck, WhatNoStateOfOursHoldsIsRefused)
     EXPECT_EQ (StateBlob::findFault (nullptr, 100), Fault::badHeader);
     EXPECT_EQ (StateBlob::findFault ("VC2!\x01\0\0\0", -1), Fault::badHeader);
 }
+
+// Every spelling of a character reference that JUCE reads as a character
+// passes, and JUCE reads it as the character the check took it for; the
+// spellings JUCE garbles or reads past are refused.
+TEST (SavedStateCheck, ReferencesAreReadAsJuceReadsThem)
+{
+    const struct { const char* spelling; const char* juceReads; } accepted[] = {
+        { "&AMP;", "&" }, { "&Lt;", "<" }, { "&GT;", ">" }, { "&QUOT;", "\"" }, { "&aPoS;", "'" },
+        { "&#X41;", "A" }, { "&#x00000041;", "A" }, { "&#000000000065;", "A" }, { "&#x10FFFF;", "\xF4\x8F\xBF\xBF" },
+        { "&#X20ac;", "\xE2\x82\xAC" }, { "1&#x65;99", "1e99" },
+    };
+    for (const auto& c : accepted)
+    {
+        const auto block = withValue (c.spelling);
+        EXPECT_EQ (faultOf (block), Fault::none) << c.spelling;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (xml, nullptr) << c.spelling;
+        const auto* element = xml->getChildByName ("a");
+        ASSERT_NE (element, nullptr) << c.spelling;
+        EXPECT_EQ (element->getStringAttribute ("b"), juce::String::fromUTF8 (c.juceReads)) << c.spelling;
+    }
+
+    for (const auto* refused : { "&#x000000041;", "&#0000000000065;", "&#X110000;", "&#xDFFF;", "&#0;", "&#;", "&#1a;",
+                                 "&amp", "&ampx;", "&#x41", "&nbsp;" })
+        EXPECT_EQ (faultOf (withValue (refused)), Fault::badReference) << refused;
+}
+
+// A number is measured as JUCE reads it: the exponent's leading zeros do not
+// count, and references and signs are read through.
+TEST (SavedStateCheck, NumbersAreMeasuredAsJuceReadsThem)
+{
+    const struct { std::string value; Fault fault; } cases[] = {
+        { "1e-00308", Fault::none },
+        { "1e" + std::string (30, '0') + "9999", Fault::none },
+        { "+1E+9999", Fault::none },
+        { "-.5e-9999 nan inf -Infinity", Fault::none },
+        { "1e10000", Fault::badNumber },
+        { "-.5e-10000", Fault::badNumber },
+        { "1.e99999", Fault::badNumber },
+        { "x 7e&#x2B;12345", Fault::badNumber },
+        { "e99999 is no exponent", Fault::none },
+        { std::string (40, '0') + "." + std::string (40, '1'), Fault::none },
+        { "1." + std::string (41, '1'), Fault::badNumber },
+        { "1e" + std::string (41, '0'), Fault::badNumber },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (faultOf (withValue (c.value)), c.fault) << c.value;
+}
+
+TEST (SavedStateCheck, NoMoreElementsAttributesOrReferencesThanAStateCouldHold)
+{
+    const auto elements = [] (int count) // the root and count - 1 children
+    {
+        std::string inside;
+        for (int i = 1; i < count; ++i)
+            inside += "<E/>";
+        return blockOf ("<R>" + inside + "</R>");
+    };
+    const auto attributes = [] (int count)
+    {
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            list += " a" + std::to_string (i) + "=\"1\"";
+        return blockOf ("<R" + list + "/>");
+    };
+    const auto references = [] (int count)
+    {
+        std::string value;
+        for (int i = 0; i < count; ++i)
+            value += "&gt;";
+        return blockOf ("<R a=\"" + value + "\"/>");
+    };
+
+    EXPECT_EQ (faultOf (elements (StateBlob::maxElements)), Fault::none);
+    EXPECT_EQ (faultOf (elements (StateBlob::maxElements + 1)), Fault::tooMany);
+    EXPECT_EQ (faultOf (attributes (StateBlob::maxAttributes)), Fault::none);
+    EXPECT_EQ (faultOf (attributes (StateBlob::maxAttributes + 1)), Fault::tooMany);
+    EXPECT_EQ (faultOf (references (StateBlob::maxReferences)), Fault::none);
+    EXPECT_EQ (faultOf (references (StateBlob::maxReferences + 1)), Fault::tooMany);
+
+    // Attributes and elements count over the whole block, not per element.
+    std::string spread;
+    for (int i = 0; i < 2; ++i)
+    {
+        spread += "<E";
+        for (int j = 0; j < StateBlob::maxAttributes / 2; ++j)
+            spread += " a" + std::to_string (j) + "=\"1\"";
+        spread += "/>";
+    }
+    EXPECT_EQ (faultOf (blockOf ("<R x=\"1\">" + spread + "</R>")), Fault::tooMany);
+}
+
+// The length field can end the text before the block does: the check reads
+// exactly what JUCE reads, so what lies past it neither spoils nor saves a block.
+TEST (SavedStateCheck, OnlyTheTextJuceReadsIsChecked)
+{
+    const auto text = stateText ("PARAMETERS");
+    const auto length = static_cast<std::uint32_t> (text.size());
+    const auto withReference = stateText ("PARAMETERS", "<a b=\"&amp;\"/>");
+    const auto endsInReference = static_cast<std::uint32_t> (withReference.find ("&amp;") + 3);
+    const struct { const char* what; juce::MemoryBlock block; bool juceReadsARoot; } cases[] = {
+        { "damage after the length field's end", withLengthField (blockOf (text + "<<&#x\xFF"), length), true },
+        { "the length field ends the root early", withLengthField (blockOf (text), length - 1), false },
+        { "the length field ends a reference", withLengthField (blockOf (withReference), endsInReference), false },
+    };
+    for (const auto& c : cases)
+    {
+        const bool passes = faultOf (c.block) == Fault::none;
+        const bool juceReads = juce::AudioProcessor::getXmlFromBinary (c.block.getData(), static_cast<int> (c.block.getSize())) != nullptr;
+        EXPECT_EQ (passes, c.juceReadsARoot) << c.what;
+        if (passes)
+        {
+            EXPECT_TRUE (juceReads) << c.what;
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#include "engine/vocoder/LumtaroProcessor.h"
+#include "tests/common/AcceptedStateChecks.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    std::unique_ptr<juce::AudioProcessor> makeLumtaro() { return std::make_unique<LumtaroProcessor>(); }
+}
+
+TEST (LumtaroAcceptedState, SavedValuesThatAreNotFiniteLoadAsTheDefaultForEveryKind)
+{
+    // A choice, a whole number, a float and a switch.
+    accepted_state::expectNonFiniteSavedValuesLoadAsDefaults (makeLumtaro, { "bands", "voices", "level", "unison" });
+}
+
+TEST (LumtaroAcceptedState, OnlyWhatAStateOfOursHoldsIsKept)
+{
+    accepted_state::expectOnlyWhatWeKnowIsKept (makeLumtaro, "PARAMETERS");
+}
+
+TEST (LumtaroAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
+{
+    accepted_state::expectEveryAcceptedBlockSavesAgainUnchanged (makeLumtaro, "PARAMETERS");
+}
+
+TEST (LumtaroAcceptedState, TypedTextGivesEveryParameterAFiniteValueInRange)
+{
+    accepted_state::expectTypedTextStaysFiniteAndInRange (makeLumtaro);
+}
