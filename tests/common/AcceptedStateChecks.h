@@ -138,6 +138,17 @@ namespace accepted_state
         EXPECT_LE (saved.getSize(), 4096u) << what;
         EXPECT_EQ (StateBlob::findFault (saved.getData(), static_cast<int> (saved.getSize())), StateBlob::Fault::none) << what;
 
+        // Every value saved lies within its parameter's range, also where the
+        // parameter held the end of its range already and so never moved.
+        if (const auto xml = xmlOf (saved))
+            for (const auto* child : xml->getChildIterator())
+            {
+                const auto& range = parameter (*first, child->getStringAttribute ("id")).getNormalisableRange();
+                const double value = child->getDoubleAttribute ("value");
+                EXPECT_TRUE (value >= range.start && value <= range.end)
+                    << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
+            }
+
         auto second = make();
         load (*second, saved);
         EXPECT_EQ (textOf (save (*second)), textOf (saved)) << what;
