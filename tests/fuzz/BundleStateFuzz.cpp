@@ -1,28 +1,23 @@
 #include "tests/fuzz/ByteStream.h"
 #include "tests/fuzz/InProcessRig.h"
+#include "tests/fuzz/LargeBlocks.h"
 
-// The built Lumtaro and Nerrin bundles, each loaded once through JUCE's VST3
-// hosting as a DAW loads them, take every input as the state a host restores:
-// through IComponent::setState, where JUCE's wrapper reads and strips its own
-// trailer before the processor sees the rest.
+// The built Lumtaro and Nerrin bundles, through JUCE's VST3 hosting, take
+// every input as the state a host restores.
 namespace
 {
     using namespace fuzz;
 
-    class HostedRig
+    // One instance of a bundle, with its buses as the rig plays them and a
+    // listener in the host's place.
+    class Hosted
     {
     public:
-        HostedRig (const char* fileName, const juce::Identifier& rootType, juce::MemoryBlock processorState, bool playsNote)
-            : root (rootType), holdsNote (playsNote), signal (voice (blockSize * blocksPerInput))
+        explicit Hosted (const juce::PluginDescription& description)
         {
             juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, juce::File (TALVANO_VST3_DIR).getChildFile (fileName).getFullPathName());
-            if (found.size() != 1)
-                fail ("the bundle does not hold exactly one plug-in");
-
             juce::String error;
-            instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+            instance = format.createInstanceFromDescription (description, rate, blockSize, error);
             if (instance == nullptr)
                 fail (("cannot instantiate the bundle: " + error).toRawUTF8());
 
@@ -40,53 +35,14 @@ namespace
             if (auto* bypass = instance->getBypassParameter())
                 notifications.ignoredIndex = bypass->getParameterIndex();
             instance->addListener (&notifications);
-
-            load (processorState.getData(), processorState.getSize());
-            known = componentState();
-            knownValues = valuesBesideBypass();
-            knownProcessorPart = processorPart (known);
-            if (refused (knownProcessorPart.data(), knownProcessorPart.size(), root))
-                fail ("the bundle's own state does not parse");
         }
 
-        ~HostedRig()
+        ~Hosted()
         {
             instance->removeListener (&notifications);
             instance->releaseResources();
         }
 
-        void run (const std::uint8_t* data, size_t size)
-        {
-            notifications.count = 0;
-            load (data, size);
-
-            const auto split = splitWrapperState (data, size);
-            const bool wasRefused = split.processorBytes == 0 || refused (data, split.processorBytes, root);
-
-            checkParameterRange (*instance);
-            const auto after = componentState();
-            if (wasRefused)
-            {
-                if (processorPart (after) != knownProcessorPart)
-                    fail ("a refused block changed the plug-in's state");
-                if (valuesBesideBypass() != knownValues)
-                    fail ("a refused block changed a parameter value");
-                if (notifications.count != 0)
-                    fail ("a refused block told the host of a parameter change");
-            }
-
-            play();
-            checkParameterRange (*instance);
-
-            if (after != known)
-            {
-                load (known.data(), known.size());
-                if (componentState() != known || valuesBesideBypass() != knownValues)
-                    fail ("loading the known state again did not give it back");
-            }
-        }
-
-    private:
         // The bytes go to the component as a host hands them over, then once
         // more the way JUCE's own hosting restores a plug-in: setState, then the
         // same stream, rewound, to the edit controller's setComponentState, and
@@ -114,12 +70,6 @@ namespace
             return stream.contents();
         }
 
-        static std::vector<char> processorPart (const std::vector<char>& state)
-        {
-            const auto split = splitWrapperState (state.data(), state.size());
-            return { state.begin(), state.begin() + static_cast<std::ptrdiff_t> (split.processorBytes) };
-        }
-
         std::vector<float> valuesBesideBypass()
         {
             auto values = parameterValues (*instance);
@@ -128,7 +78,22 @@ namespace
             return values;
         }
 
-        void play()
+        // Nerrin's engine takes its parameters at each block and, prepared
+        // again, glides from the last it took: the state an input starts from
+        // is played once, in silence, before it, so that an input's first
+        // blocks glide from it and not from the input before.
+        void settle()
+        {
+            instance->reset();
+            const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> silence (channels, blockSize);
+            silence.clear();
+            juce::MidiBuffer midi;
+            instance->processBlock (silence, midi);
+            checkOutput (silence);
+        }
+
+        void play (const std::vector<float>& signal, bool holdsNote)
         {
             instance->reset();
             const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
@@ -149,20 +114,184 @@ namespace
             }
         }
 
-        const juce::Identifier root;
-        const bool holdsNote;
-        const std::vector<float> signal;
+        juce::AudioPluginInstance& plugin() { return *instance; }
+        NotificationCounter notifications;
+
+    private:
         std::unique_ptr<juce::AudioPluginInstance> instance;
         Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    // The built Lumtaro or Nerrin bundle, loaded through JUCE's VST3 hosting
+    // as a DAW loads it: one instance, made once, takes every input as the
+    // state a host restores, through IComponent::setState, where JUCE's
+    // wrapper reads and strips its own trailer before the processor sees the
+    // rest.
+    class HostedRig
+    {
+    public:
+        HostedRig (const char* fileName, StateShape stateShape, juce::MemoryBlock processorState,
+                   juce::MemoryBlock probeBlock, bool playsNote)
+            : shape (std::move (stateShape)),
+              knownProcessorState (std::move (processorState)),
+              probe (std::move (probeBlock)),
+              holdsNote (playsNote),
+              signal (voice (blockSize * blocksPerInput))
+        {
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, juce::File (TALVANO_VST3_DIR).getChildFile (fileName).getFullPathName());
+            if (found.size() != 1)
+                fail ("the bundle does not hold exactly one plug-in");
+            description = *found[0];
+
+            // The probe is the first block the bundle loads, into an instance
+            // as it comes: what it does there, it must do on any instance
+            // made later, after any input.
+            if (refused (probe.getData(), probe.getSize(), shape.root))
+                fail ("the probe block is refused");
+            Hosted first (description);
+            first.settle();
+            defaultState = first.componentState();
+            probeReference = outcomeOf (first, probe.getData(), probe.getSize());
+
+            subject = std::make_unique<Hosted> (description);
+            subject->load (knownProcessorState.getData(), knownProcessorState.getSize());
+            subject->settle();
+            known = subject->componentState();
+            knownValues = subject->valuesBesideBypass();
+            knownProcessorPart = processorPart (known);
+            checkSavedState (knownProcessorPart.data(), knownProcessorPart.size(), shape);
+        }
+
+        void run (const std::uint8_t* data, size_t size)
+        {
+            expectKnownState (*subject);
+            const auto outcome = outcomeOf (*subject, data, size);
+
+            // Each input's verdict must not depend on the inputs before it.
+            // The reused instance is back in the known state before every
+            // input (checked above, in full bytes and parameter values), and
+            // an instance made afresh, brought to the known state and given
+            // the same block, must agree on the saved state, the parameter
+            // values and the changes told to the host, and pass the same
+            // checks on what it plays. Making and trying one costs about as
+            // much as an accepted input, so every freshEvery-th accepted
+            // block is tried, the first among them. A fault that hangs on
+            // something the whole process keeps (a static, which every
+            // instance shares) shows with the probe, given to a fresh
+            // instance every probeEvery inputs, the first among them: it must
+            // do what it did to the first instance the process made.
+            if (outcome.accepted && accepted++ % freshEvery == 0)
+            {
+                Hosted fresh (description);
+                fresh.load (knownProcessorState.getData(), knownProcessorState.getSize());
+                fresh.settle();
+                expectKnownState (fresh);
+                expectSameOutcome (outcomeOf (fresh, data, size), outcome,
+                                   "an instance made afresh does not do with the block what the reused one did");
+            }
+            if (outcome.state != known)
+            {
+                subject->load (known.data(), known.size());
+                if (subject->componentState() != known || subject->valuesBesideBypass() != knownValues)
+                    fail ("loading the known state again did not give it back");
+            }
+            subject->settle();
+
+            if (inputs++ % probeEvery == 0)
+            {
+                Hosted fresh (description);
+                fresh.settle();
+                if (fresh.componentState() != defaultState)
+                    fail ("an instance made afresh does not start from the state the first one did");
+                expectSameOutcome (probeReference, outcomeOf (fresh, probe.getData(), probe.getSize()),
+                                   "after the inputs so far, the probe block does not do what it did first");
+            }
+        }
+
+        const StateShape& savedShape() const { return shape; }
+
+    private:
+        // Often enough that a fault is pinned within a few dozen inputs of
+        // its cause, rarely enough to cost about a tenth of the time.
+        static constexpr unsigned freshEvery = 8;
+        static constexpr unsigned probeEvery = 64;
+
+        void expectKnownState (Hosted& h)
+        {
+            if (h.componentState() != known || h.valuesBesideBypass() != knownValues)
+                fail ("an input does not start from the known state");
+        }
+
+        static std::vector<char> processorPart (const std::vector<char>& state)
+        {
+            const auto split = splitWrapperState (state.data(), state.size());
+            return { state.begin(), state.begin() + static_cast<std::ptrdiff_t> (split.processorBytes) };
+        }
+
+        // Loads the block, checks what the instance gives back, and plays.
+        Outcome outcomeOf (Hosted& h, const void* data, size_t size)
+        {
+            Outcome outcome;
+            h.notifications.count = 0;
+            h.load (data, size);
+
+            const auto split = splitWrapperState (data, size);
+            outcome.accepted = split.processorBytes > 0 && ! refused (data, split.processorBytes, shape.root);
+            outcome.notifications = h.notifications.count;
+
+            checkParameterRange (h.plugin());
+            outcome.state = h.componentState();
+            outcome.values = h.valuesBesideBypass();
+            if (! outcome.accepted)
+            {
+                if (processorPart (outcome.state) != knownProcessorPart)
+                    fail ("a refused block changed the plug-in's state");
+                if (outcome.values != knownValues)
+                    fail ("a refused block changed a parameter value");
+                h.notifications.expectNone ("a refused block told the host of a parameter change");
+            }
+            else
+            {
+                // What a plug-in saves it must take back as it is: the same
+                // bytes (its wrapper's trailer included), the same values,
+                // and nothing for the host to hear beside the bypass.
+                const auto part = processorPart (outcome.state);
+                checkSavedState (part.data(), part.size(), shape);
+                h.notifications.count = 0;
+                h.load (outcome.state.data(), outcome.state.size());
+                if (h.componentState() != outcome.state)
+                    fail ("loading a saved state and saving again changed the bytes");
+                if (h.valuesBesideBypass() != outcome.values)
+                    fail ("loading a saved state changed a parameter value");
+                h.notifications.expectNone ("loading a saved state told the host of a parameter change");
+            }
+
+            h.play (signal, holdsNote);
+            checkParameterRange (h.plugin());
+            return outcome;
+        }
+
+        const StateShape shape;
+        const juce::MemoryBlock knownProcessorState, probe;
+        const bool holdsNote;
+        const std::vector<float> signal;
+        juce::PluginDescription description;
+        std::vector<char> defaultState;
+        Outcome probeReference;
+        std::unique_ptr<Hosted> subject;
         std::vector<char> known, knownProcessorPart;
         std::vector<float> knownValues;
-        NotificationCounter notifications;
+        unsigned inputs = 0, accepted = 0;
     };
 
     struct Bundles
     {
-        HostedRig lumtaro { "Lumtaro.vst3", "PARAMETERS", knownState<LumtaroProcessor>(), true };
-        HostedRig nerrin { "Nerrin.vst3", "NERRIN", knownState<NerrinProcessor>(), false };
+        HostedRig lumtaro { "Lumtaro.vst3", knownShape<LumtaroProcessor>(), knownState<LumtaroProcessor>(),
+                            probeBlock<LumtaroProcessor>(), true };
+        HostedRig nerrin { "Nerrin.vst3", knownShape<NerrinProcessor>(), knownState<NerrinProcessor>(),
+                           probeBlock<NerrinProcessor>(), false };
 
         void run (const std::uint8_t* data, size_t size)
         {
@@ -182,4 +311,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     openSession<Bundles>().run (data, size);
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    auto& bundles = openSession<Bundles>();
+    return mutate (data, size, maxSize, seed, { &bundles.lumtaro.savedShape(), &bundles.nerrin.savedShape() });
 }

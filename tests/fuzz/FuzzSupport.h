@@ -4,12 +4,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // What the three state fuzz targets share: how a fault is reported, the
@@ -28,6 +30,24 @@ namespace fuzz
         std::fprintf (stderr, "fuzz: FAULT: %s\n", what);
         std::fflush (stderr);
         std::abort();
+    }
+
+    // A state block around any text, well-formed or not, with JUCE's header
+    // and length field (which, as JUCE writes it, leaves out a trailing zero).
+    inline juce::MemoryBlock rawBlock (const std::string& text, bool trailingZero)
+    {
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const auto length = static_cast<std::uint32_t> (text.size());
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto byte = static_cast<char> ((length >> (8 * i)) & 0xff);
+            block.append (&byte, 1);
+        }
+        block.append (text.data(), text.size());
+        if (trailingZero)
+            block.append ("", 1);
+        return block;
     }
 
     // Whether the processor must leave everything as it was: the block is
@@ -143,17 +163,171 @@ namespace fuzz
             }
     }
 
-    // Every parameter change the processor tells its host of.
+    // Every parameter change the processor tells its host of. A host takes the
+    // value it is told as it comes, so each one, the ignored parameter's too,
+    // must be one a parameter can hold; the fault is raised here, under the
+    // call that told it.
     struct NotificationCounter final : juce::AudioProcessorListener
     {
         int ignoredIndex = -1; // a parameter whose changes may come with any block
         int count = 0;
+        int lastIndex = -1; // the parameter last counted, for the report
 
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
         {
+            if (! (newValue >= 0.0f && newValue <= 1.0f))
+            {
+                std::fprintf (stderr, "fuzz: the host was told parameter %d is %g\n", index, static_cast<double> (newValue));
+                fail ("a parameter change told to the host is not finite or lies outside [0, 1]");
+            }
             if (index != ignoredIndex)
+            {
                 ++count;
+                lastIndex = index;
+            }
         }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void expectNone (const char* what) const
+        {
+            if (count == 0)
+                return;
+            std::fprintf (stderr, "fuzz: %d parameter changes told, the last of parameter %d\n", count, lastIndex);
+            fail (what);
+        }
     };
+
+    // What a state of ours holds, as a processor writes it: the root, some of
+    // its named properties (whole numbers), and one "PARAM" child with an "id"
+    // and a "value" in range for each parameter.
+    struct StateShape
+    {
+        struct Parameter
+        {
+            juce::String id;
+            double start = 0.0, end = 0.0;
+            bool whole = false; // a switch, a choice or an int: it holds whole numbers only
+        };
+
+        juce::Identifier root;
+        std::vector<juce::String> rootProperties;
+        std::vector<Parameter> parameters;
+    };
+
+    inline StateShape shapeOf (juce::AudioProcessorValueTreeState& parameters, std::vector<juce::String> rootProperties)
+    {
+        StateShape shape { parameters.state.getType(), std::move (rootProperties), {} };
+        for (auto* candidate : parameters.processor.getParameters())
+            if (const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (candidate))
+            {
+                const auto& range = parameter->getNormalisableRange();
+                const bool whole = dynamic_cast<const juce::AudioParameterBool*> (parameter) != nullptr
+                                   || dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr
+                                   || dynamic_cast<const juce::AudioParameterInt*> (parameter) != nullptr;
+                shape.parameters.push_back ({ parameter->paramID, range.start, range.end, whole });
+            }
+        return shape;
+    }
+
+    // Ours are under a kilobyte; every value at its longest spelling (seventeen
+    // digits, a sign and an exponent) stays under two. Anything taken in beyond
+    // what a state of ours holds would be saved again with every later save.
+    inline constexpr size_t maxSavedState = 4096;
+
+    // A number as a saved value must be: the whole text, finite.
+    inline bool readsAsFiniteNumber (const juce::String& text, double& value)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        const auto length = text.getNumBytesAsUTF8();
+        const auto number = NumberText::readLeading (utf8, utf8 + length);
+        value = number.value;
+        return number.found && number.length == length && std::isfinite (number.value);
+    }
+
+    [[noreturn]] inline void failOnSavedState (const juce::String& detail, const char* what)
+    {
+        std::fprintf (stderr, "fuzz: saved state: %s\n", detail.toRawUTF8());
+        fail (what);
+    }
+
+    // The state a processor saves after a block it accepted must itself be
+    // accepted, small, and hold nothing but a state of ours.
+    inline void checkSavedState (const void* data, size_t size, const StateShape& shape)
+    {
+        if (size > maxSavedState)
+            failOnSavedState (juce::String (size) + " bytes", "a saved state is larger than any state of ours");
+
+        const auto root = StateBlob::parse (data, static_cast<int> (size), shape.root);
+        if (root == nullptr)
+            fail ("a saved state is refused when it is loaded again");
+
+        for (int i = 0; i < root->getNumAttributes(); ++i)
+        {
+            const auto& name = root->getAttributeName (i);
+            double value = 0.0;
+            if (std::find (shape.rootProperties.begin(), shape.rootProperties.end(), name) == shape.rootProperties.end())
+                failOnSavedState (name, "a saved state's root holds a property no state of ours has");
+            if (! readsAsFiniteNumber (root->getAttributeValue (i), value) || value != std::trunc (value))
+                failOnSavedState (name + "=" + root->getAttributeValue (i).quoted(), "a saved root property is not a whole number");
+        }
+
+        std::vector<bool> seen (shape.parameters.size(), false);
+        for (const auto* child : root->getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+            if (! child->hasTagName ("PARAM") || child->getNumAttributes() != 2 || ! child->hasAttribute ("value"))
+                failOnSavedState (child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+                                  "a saved state holds an element no state of ours has");
+
+            const auto at = std::find_if (shape.parameters.begin(), shape.parameters.end(),
+                                          [&] (const auto& parameter) { return parameter.id == id; });
+            if (at == shape.parameters.end())
+                failOnSavedState (id, "a saved state holds a parameter no state of ours has");
+            const auto index = static_cast<size_t> (at - shape.parameters.begin());
+            if (seen[index])
+                failOnSavedState (id, "a saved state holds a parameter twice");
+            seen[index] = true;
+
+            double value = 0.0;
+            if (! readsAsFiniteNumber (child->getStringAttribute ("value"), value) || value < at->start || value > at->end)
+                failOnSavedState (id + "=" + child->getStringAttribute ("value").quoted(),
+                                  "a saved parameter value is not a finite number in its range");
+            // Such a value off its steps is not what the parameter holds: the
+            // host would hear of a change each time the state is loaded.
+            if (at->whole && value != std::trunc (value))
+                failOnSavedState (id + "=" + child->getStringAttribute ("value").quoted(),
+                                  "a saved switch, choice or int holds a value between its steps");
+        }
+
+        if (std::find (seen.begin(), seen.end(), false) != seen.end())
+            fail ("a saved state leaves a parameter out");
+    }
+
+    // What a block does to a processor, as far as it is the processor's to
+    // decide: two instances given the same block from the same start must
+    // agree on all of it, to the bit. Their output need not agree: the
+    // engines' modulators (the reverb's, the doubler's) run on through a
+    // reset by design, so what an instance plays hangs on how much it has
+    // played before; every block each one plays is checked on its own.
+    struct Outcome
+    {
+        bool accepted = false;
+        std::vector<char> state;
+        std::vector<float> values;
+        int notifications = 0;
+    };
+
+    inline void expectSameOutcome (const Outcome& expected, const Outcome& actual, const char* what)
+    {
+        const char* differs = expected.accepted != actual.accepted           ? "the verdict"
+                              : expected.state != actual.state               ? "the saved state"
+                              : expected.values != actual.values             ? "a parameter value"
+                              : expected.notifications != actual.notifications ? "the parameter changes told to the host"
+                                                                             : nullptr;
+        if (differs != nullptr)
+        {
+            std::fprintf (stderr, "fuzz: %s differs\n", differs);
+            fail (what);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "tests/fuzz/KnownStates.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -21,23 +22,6 @@ namespace
             fuzz::fail ("a corpus state does not parse");
         Bytes block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        return block;
-    }
-
-    // A block around any text, malformed or not, with its length field.
-    Bytes rawBlock (const std::string& text, bool trailingZero)
-    {
-        Bytes block;
-        block.append ("VC2!", 4);
-        const auto length = static_cast<std::uint32_t> (text.size());
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto byte = static_cast<char> ((length >> (8 * i)) & 0xff);
-            block.append (&byte, 1);
-        }
-        block.append (text.data(), text.size());
-        if (trailingZero)
-            block.append ("", 1);
         return block;
     }
 
@@ -74,19 +58,92 @@ namespace
         return {
             // After a start tag, a processing instruction sends the parser
             // back to where it was, for ever.
-            { "fault-pi-inside-element.bin", rawBlock ("<a><?\?>c", false) },
+            { "fault-pi-inside-element.bin", fuzz::rawBlock ("<a><?\?>c", false) },
             // A UTF-8 lead byte as the text's last byte: stepping over the
             // sequence it opens steps over the text's terminating zero too.
-            { "fault-utf8-lead-at-end.bin", rawBlock ("<a>\xc3", true) },
+            { "fault-utf8-lead-at-end.bin", fuzz::rawBlock ("<a>\xc3", true) },
             // A character reference cut off by the end of the text: the
             // reader steps over the terminating zero after it.
-            { "fault-charref-cut-off.bin", rawBlock ("<a>&#x", true) },
+            { "fault-charref-cut-off.bin", fuzz::rawBlock ("<a>&#x", true) },
             // Elements nested deeper than the stack lets JUCE's recursive
             // reader go (twice as deep as the sanitizer tree needs).
-            { "fault-deep-nesting.bin", rawBlock (nested, false) },
+            { "fault-deep-nesting.bin", fuzz::rawBlock (nested, false) },
             // An exponent that overflows JUCE's reading of the number.
             { "fault-long-exponent.bin",
-              rawBlock ("<" + root + "><PARAM id=\"" + parameterId + "\" value=\"1e99999999999\"/></" + root + ">", true) },
+              fuzz::rawBlock ("<" + root + "><PARAM id=\"" + parameterId + "\" value=\"1e99999999999\"/></" + root + ">", true) },
+        };
+    }
+
+    // One parameter of each kind a state holds, by its ID.
+    struct ParameterKinds
+    {
+        const char* choice;
+        const char* stepped; // an int, or a float on whole steps
+        const char* plain;
+        const char* toggle;
+    };
+
+    // For a switch, a choice, an int and a stepped float of the processor,
+    // a value between its steps that rounds to the value it holds in the
+    // known state: taken as it is read, it would be saved again, and every
+    // load of that saved state would tell the host of a change.
+    template <typename Processor>
+    std::string betweenStepsOf (const ParameterKinds& kinds, const char* steppedFloat, const std::string& rootAttributes)
+    {
+        Processor p;
+        fuzz::putInKnownState (p);
+        const auto root = p.parameters.state.getType().toString().toStdString();
+        std::string text = "<" + root + rootAttributes + ">";
+        for (const auto* id : { kinds.choice, kinds.stepped, kinds.toggle, steppedFloat })
+        {
+            const auto* parameter = p.parameters.getParameter (id);
+            const auto& range = parameter->getNormalisableRange();
+            const float held = parameter->convertFrom0to1 (parameter->getValue());
+            const float offset = 0.3f * range.interval;
+            const float between = held + offset <= range.end ? held + offset : held - offset;
+            text += "<PARAM id=\"" + std::string (id) + "\" value=\"" + juce::String (between).toStdString() + "\"/>";
+        }
+        return text + "</" + root + ">";
+    }
+
+    Bytes betweenSteps (const std::string& root, const ParameterKinds& kinds)
+    {
+        // The vocoder's state is one of the current version, so that no
+        // migration puts anything back on its default.
+        return binaryXml (root == "PARAMETERS" ? betweenStepsOf<LumtaroProcessor> (kinds, "level", " stateVersion=\"3\"")
+                                               : betweenStepsOf<NerrinProcessor> (kinds, "highCut", ""));
+    }
+
+    // Blocks of what the state reader has to leave out or mend, each about
+    // as small as shows it.
+    std::vector<std::pair<std::string, Bytes>> stateReaderBlocks (const std::string& root, const ParameterKinds& kinds)
+    {
+        // A saved "nan", taken as it is read, would reach the parameter, and
+        // the host, as a NaN.
+        std::string nan = "<" + root + ">";
+        for (const auto* id : { kinds.choice, kinds.stepped, kinds.plain, kinds.toggle })
+            nan += "<PARAM id=\"" + std::string (id) + "\" value=\"nan\"/>";
+        nan += "</" + root + ">";
+
+        // Attributes a state of ours does not have, kept, would be saved
+        // again with every later save: these alone make a state several
+        // times larger than any of ours (and stay within the check's bound).
+        std::string unknownAttributes = "<" + root;
+        for (int i = 0; i < 960; ++i)
+            unknownAttributes += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        unknownAttributes += "><PARAM id=\"" + std::string (kinds.plain) + "\" value=\"0.5\"/></" + root + ">";
+
+        // A '>' needs no reference inside a value, and JUCE's own writer
+        // never leaves one there: a long run of them in an element of no
+        // state of ours.
+        const auto greaterThan = "<" + root + "><foreign value=\"" + std::string (8192, '>') + "\"/><PARAM id=\""
+                                 + std::string (kinds.plain) + "\" value=\"0.5\"/></" + root + ">";
+
+        return {
+            { "fault-nan-saved-values.bin", binaryXml (nan) },
+            { "fault-values-between-steps.bin", betweenSteps (root, kinds) },
+            { "fault-many-unknown-attributes.bin", binaryXml (unknownAttributes) },
+            { "fault-foreign-element-long-gt-attribute.bin", fuzz::rawBlock (greaterThan, true) },
         };
     }
 
@@ -186,6 +243,12 @@ int main (int argc, char** argv)
         write (vocoderDir, name, block);
     for (const auto& [name, block] : faultBlocks ("NERRIN", "comp"))
         write (nerrinDir, name, block);
+    const auto vocoderReaderBlocks = stateReaderBlocks ("PARAMETERS", { "carrier", "voices", "mix", "sustain" });
+    const auto nerrinReaderBlocks = stateReaderBlocks ("NERRIN", { "delayDiv", "tempo", "comp", "verbOn" });
+    for (const auto& [name, block] : vocoderReaderBlocks)
+        write (vocoderDir, name, block);
+    for (const auto& [name, block] : nerrinReaderBlocks)
+        write (nerrinDir, name, block);
 
     // The bundles' corpus: each state as the wrapper writes it, with its
     // trailer, and the wrapper's own fault, a saved state whose trailer size
@@ -200,5 +263,11 @@ int main (int argc, char** argv)
     for (const auto& [name, block] : faultBlocks ("PARAMETERS", "mix"))
         if (name != "fault-deep-nesting.bin")
             write (bundleDir, name, block);
+    const auto suffixed = [] (const std::string& name, const char* suffix)
+    { return name.substr (0, name.size() - 4) + suffix + ".bin"; };
+    for (const auto& [name, block] : vocoderReaderBlocks)
+        write (bundleDir, suffixed (name, "-vocoder"), withTrailerOf (lumtaroSaved, block));
+    for (const auto& [name, block] : nerrinReaderBlocks)
+        write (bundleDir, suffixed (name, "-nerrin"), withTrailerOf (nerrinSaved, block));
     return 0;
 }
