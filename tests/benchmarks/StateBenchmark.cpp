@@ -1,6 +1,7 @@
 #include "engine/vocalchain/NerrinProcessor.h"
 #include "engine/vocoder/LumtaroProcessor.h"
 #include "engine/vocoder/SavedStateCheck.h"
+#include "tests/common/BinaryXmlBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,18 +25,7 @@ namespace
 
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-    juce::MemoryBlock blockOf (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const auto length = static_cast<std::uint32_t> (text.size());
-        const std::uint8_t lengthBytes[4] = { static_cast<std::uint8_t> (length), static_cast<std::uint8_t> (length >> 8),
-                                              static_cast<std::uint8_t> (length >> 16), static_cast<std::uint8_t> (length >> 24) };
-        block.append (lengthBytes, 4);
-        block.append (text.data(), text.size());
-        block.append ("", 1);
-        return block;
-    }
+    using binary_xml::blockOf;
 
     // Plain text: no number, no reference, nothing for either reader to stop at.
     std::string plain (size_t length) { return std::string (length, 'v'); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/vocoder/SavedStateCheck.h"
+#include "tests/common/BinaryXmlBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,28 +17,8 @@
 // so a row that slips through shows as a changed state, not only as a crash.
 namespace damaged_state
 {
-    // The binary XML header, the text and, unless told otherwise, the 0 byte
-    // JUCE ends its blocks with.
-    inline juce::MemoryBlock blockOf (const std::string& text, bool terminated = true)
-    {
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const auto length = static_cast<std::uint32_t> (text.size());
-        const std::uint8_t lengthBytes[4] = { static_cast<std::uint8_t> (length), static_cast<std::uint8_t> (length >> 8),
-                                              static_cast<std::uint8_t> (length >> 16), static_cast<std::uint8_t> (length >> 24) };
-        block.append (lengthBytes, 4);
-        block.append (text.data(), text.size());
-        if (terminated)
-            block.append ("", 1);
-        return block;
-    }
-
-    inline juce::MemoryBlock withLengthField (juce::MemoryBlock block, std::uint32_t length)
-    {
-        for (int i = 0; i < 4; ++i)
-            block[4 + i] = static_cast<char> ((length >> (8 * i)) & 0xFF);
-        return block;
-    }
+    using binary_xml::blockOf;
+    using binary_xml::withLengthField;
 
     inline const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 

@@ -593,6 +593,22 @@ namespace
     }
 }
 
+namespace
+{
+    // A block with foreign content over the saved values, loaded on top of the
+    // defaults: the saved values come back, and the host holds and hears only
+    // normalised values.
+    void loadOverTheDefaults (Subject& s, const Block& block)
+    {
+        auto& instance = *s.instance;
+        ASSERT_EQ (instance.load (s.defaults), Steinberg::kResultTrue);
+        instance.host.told.clear();
+        EXPECT_EQ (instance.load (block), Steinberg::kResultTrue);
+        EXPECT_EQ (instance.values(), s.savedValues);
+        expectOnlyNormalisedValues (instance);
+    }
+}
+
 // A block as full of what is not ours as the check lets in: unknown root
 // attributes and elements, nested ones, a second PARAM for each parameter (with
 // the default value, after the real one) and PARAMs of no parameter, up to the
@@ -631,11 +647,7 @@ TEST_P (ForeignContent, IsNotSavedAgain)
     ASSERT_GT (block.size(), size_t (750000));
     ASSERT_LT (block.size(), size_t (1 << 20));
 
-    ASSERT_EQ (instance.load (s.defaults), Steinberg::kResultTrue);
-    instance.host.told.clear();
-    EXPECT_EQ (instance.load (block), Steinberg::kResultTrue);
-    EXPECT_EQ (instance.values(), s.savedValues);
-    expectOnlyNormalisedValues (instance);
+    loadOverTheDefaults (s, block);
 
     const auto once = instance.save();
     EXPECT_LT (once.size(), size_t (4096));
@@ -672,11 +684,7 @@ TEST_P (ForeignContent, LongMarkupAttributeDoesNotGrowTheNextSave)
     const auto block = blockOf (text, trailerOf (s.saved));
     ASSERT_LT (block.size(), size_t (1 << 20));
 
-    ASSERT_EQ (instance.load (s.defaults), Steinberg::kResultTrue);
-    instance.host.told.clear();
-    EXPECT_EQ (instance.load (block), Steinberg::kResultTrue);
-    EXPECT_EQ (instance.values(), s.savedValues);
-    expectOnlyNormalisedValues (instance);
+    loadOverTheDefaults (s, block);
 
     const auto next = instance.save();
     EXPECT_LT (next.size(), size_t (4096));
