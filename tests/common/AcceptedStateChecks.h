@@ -143,10 +143,21 @@ namespace accepted_state
         if (const auto xml = xmlOf (saved))
             for (const auto* child : xml->getChildIterator())
             {
-                const auto& range = parameter (*first, child->getStringAttribute ("id")).getNormalisableRange();
+                const auto& param = parameter (*first, child->getStringAttribute ("id"));
+                const auto& range = param.getNormalisableRange();
                 const double value = child->getDoubleAttribute ("value");
                 EXPECT_TRUE (value >= range.start && value <= range.end)
                     << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
+
+                // A switch, a choice or a whole number stands on a step.
+                const bool stepped = dynamic_cast<const juce::AudioParameterBool*> (&param) != nullptr
+                                  || dynamic_cast<const juce::AudioParameterChoice*> (&param) != nullptr
+                                  || dynamic_cast<const juce::AudioParameterInt*> (&param) != nullptr;
+                if (stepped)
+                {
+                    EXPECT_EQ (value, std::round (value)) << what << ": " << child->getStringAttribute ("id") << " = "
+                                                          << child->getStringAttribute ("value");
+                }
             }
 
         auto second = make();
@@ -241,6 +252,12 @@ namespace accepted_state
               root (" uiWidth=\"1e300\"", "<PARAM id=\"mix\" value=\"1e300\"/><PARAM id=\"width\" value=\"-1e300\"/>"
                                           "<PARAM id=\"output\" value=\"nan\"/><PARAM id=\"level\" value=\"inf\"/>") },
             { "a view width that is not a number", root (" uiWidth=\"wide\"", "<PARAM id=\"mix\" value=\"0.5\"/>") },
+            // Just off the defaults' steps, where a fresh processor stands: so
+            // near that the parameter does not move, and JUCE writes nothing back.
+            { "values just off their steps",
+              root ("", "<PARAM id=\"bands\" value=\"5.0000003\"/><PARAM id=\"voices\" value=\"3.0000002\"/>"
+                        "<PARAM id=\"unison\" value=\"1e-39\"/><PARAM id=\"delayDiv\" value=\"1.0000001\"/>"
+                        "<PARAM id=\"verbOn\" value=\"0.9999999\"/>") },
             { "262,200 '>' in a foreign element", greaterThans },
             { "as many attributes as the check allows", root (manyAttributes, "<PARAM id=\"mix\" value=\"0.5\"/>") },
             { "as many elements as the check allows", manyElements },
