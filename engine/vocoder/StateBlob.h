@@ -74,14 +74,13 @@ namespace StateBlob
         const auto& range = parameter.getNormalisableRange();
         const auto value = static_cast<float> (std::clamp (number.value, static_cast<double> (range.start), static_cast<double> (range.end)));
 
-        // A switch, a choice or a whole number is put on the step it stands
-        // for: JUCE writes back only a value that moved the parameter, so a
-        // value just off the step the parameter already held would be saved
-        // again as it came.
-        const bool stepped = dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
-                          || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-                          || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
-        return stepped ? parameter.convertFrom0to1 (parameter.convertTo0to1 (value)) : value;
+        // A stepped value (a switch, a choice, a whole number, a float with an
+        // interval) is put on the step it stands for, which is what the
+        // parameter holds: JUCE writes back only a value that moved the
+        // parameter, so a value just off a step the parameter already held
+        // would otherwise be saved again as it came, or not, depending on what
+        // the instance went through before.
+        return range.snapToLegalValue (value);
     }
 
     inline juce::ValueTree savedParameter (const juce::RangedAudioParameter& parameter, float value)

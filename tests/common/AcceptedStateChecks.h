@@ -149,15 +149,11 @@ namespace accepted_state
                 EXPECT_TRUE (value >= range.start && value <= range.end)
                     << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
 
-                // A switch, a choice or a whole number stands on a step.
-                const bool stepped = dynamic_cast<const juce::AudioParameterBool*> (&param) != nullptr
-                                  || dynamic_cast<const juce::AudioParameterChoice*> (&param) != nullptr
-                                  || dynamic_cast<const juce::AudioParameterInt*> (&param) != nullptr;
-                if (stepped)
-                {
-                    EXPECT_EQ (value, std::round (value)) << what << ": " << child->getStringAttribute ("id") << " = "
-                                                          << child->getStringAttribute ("value");
-                }
+                // A stepped value (a switch, a choice, a whole number, a float
+                // with an interval) stands on a step.
+                const auto asFloat = static_cast<float> (value);
+                EXPECT_EQ (range.snapToLegalValue (asFloat), asFloat) << what << ": " << child->getStringAttribute ("id") << " = "
+                                                                  << child->getStringAttribute ("value");
             }
 
         auto second = make();
@@ -257,7 +253,8 @@ namespace accepted_state
             { "values just off their steps",
               root ("", "<PARAM id=\"bands\" value=\"5.0000003\"/><PARAM id=\"voices\" value=\"3.0000002\"/>"
                         "<PARAM id=\"unison\" value=\"1e-39\"/><PARAM id=\"delayDiv\" value=\"1.0000001\"/>"
-                        "<PARAM id=\"verbOn\" value=\"0.9999999\"/>") },
+                        "<PARAM id=\"verbOn\" value=\"0.9999999\"/><PARAM id=\"tempo\" value=\"100.000005\"/>"
+                        "<PARAM id=\"level\" value=\"1e-39\"/>") },
             { "262,200 '>' in a foreign element", greaterThans },
             { "as many attributes as the check allows", root (manyAttributes, "<PARAM id=\"mix\" value=\"0.5\"/>") },
             { "as many elements as the check allows", manyElements },
