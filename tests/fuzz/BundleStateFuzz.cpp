@@ -194,8 +194,12 @@ namespace
             if (outcome.state != known)
             {
                 subject->load (known.data(), known.size());
-                if (subject->componentState() != known || subject->valuesBesideBypass() != knownValues)
+                const auto restored = subject->componentState();
+                if (restored != known || subject->valuesBesideBypass() != knownValues)
+                {
+                    printWhereStatesDiffer (known.data(), known.size(), restored.data(), restored.size());
                     fail ("loading the known state again did not give it back");
+                }
             }
             subject->settle();
 
@@ -261,8 +265,12 @@ namespace
                 checkSavedState (part.data(), part.size(), shape);
                 h.notifications.count = 0;
                 h.load (outcome.state.data(), outcome.state.size());
-                if (h.componentState() != outcome.state)
+                const auto again = h.componentState();
+                if (again != outcome.state)
+                {
+                    printWhereStatesDiffer (outcome.state.data(), outcome.state.size(), again.data(), again.size());
                     fail ("loading a saved state and saving again changed the bytes");
+                }
                 if (h.valuesBesideBypass() != outcome.values)
                     fail ("loading a saved state changed a parameter value");
                 h.notifications.expectNone ("loading a saved state told the host of a parameter change");

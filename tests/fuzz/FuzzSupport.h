@@ -303,6 +303,23 @@ namespace fuzz
             fail ("a saved state leaves a parameter out");
     }
 
+    // Where two saved states part, for the report: the text of each from a
+    // little before the first byte that differs past the 8-byte header (whose
+    // length field differs with any text of another length).
+    inline void printWhereStatesDiffer (const void* expected, size_t expectedSize, const void* actual, size_t actualSize)
+    {
+        const auto* a = static_cast<const char*> (expected);
+        const auto* b = static_cast<const char*> (actual);
+        size_t at = std::min<size_t> ({ 8, expectedSize, actualSize });
+        while (at < expectedSize && at < actualSize && a[at] == b[at])
+            ++at;
+        const auto from = std::max<size_t> (at > 40 ? at - 40 : 0, std::min<size_t> ({ 8, expectedSize, actualSize }));
+        const auto excerpt = [from] (const char* text, size_t size)
+        { return juce::String::fromUTF8 (text + std::min (from, size), static_cast<int> (std::min<size_t> (size - std::min (from, size), 100))); };
+        std::fprintf (stderr, "fuzz: states differ from byte %zu:\nfuzz:   was  %s\nfuzz:   now  %s\n", at,
+                      excerpt (a, expectedSize).toRawUTF8(), excerpt (b, actualSize).toRawUTF8());
+    }
+
     // What a block does to a processor, as far as it is the processor's to
     // decide: two instances given the same block from the same start must
     // agree on all of it, to the bit. Their output need not agree: the
@@ -327,6 +344,8 @@ namespace fuzz
         if (differs != nullptr)
         {
             std::fprintf (stderr, "fuzz: %s differs\n", differs);
+            if (expected.state != actual.state)
+                printWhereStatesDiffer (expected.state.data(), expected.state.size(), actual.state.data(), actual.state.size());
             fail (what);
         }
     }

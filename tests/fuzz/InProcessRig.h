@@ -164,7 +164,10 @@ namespace fuzz
                 juce::MemoryBlock again;
                 processor.getStateInformation (again);
                 if (again != after)
+                {
+                    printWhereStatesDiffer (after.getData(), after.getSize(), again.getData(), again.getSize());
                     fail ("loading a saved state and saving again changed the bytes");
+                }
                 if (parameterValues (processor) != outcome.values)
                     fail ("loading a saved state changed a parameter value");
                 s.notifications.expectNone ("loading a saved state told the host of a parameter change");
@@ -211,7 +214,10 @@ namespace fuzz
             juce::MemoryBlock restored;
             subject->processor.getStateInformation (restored);
             if (restored != known || parameterValues (subject->processor) != knownValues)
+            {
+                printWhereStatesDiffer (known.getData(), known.getSize(), restored.getData(), restored.getSize());
                 fail ("loading the known state again did not give it back");
+            }
         }
 
         // Often enough that a fault is pinned within a few dozen inputs of its

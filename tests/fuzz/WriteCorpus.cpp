@@ -9,6 +9,7 @@
 #include "tests/fuzz/KnownStates.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -83,18 +84,18 @@ namespace
         const char* toggle;
     };
 
-    // For a switch, a choice, an int and a stepped float of the processor,
-    // a value between its steps that rounds to the value it holds in the
-    // known state: taken as it is read, it would be saved again, and every
-    // load of that saved state would tell the host of a change.
+    // For each parameter named, a value between its steps that rounds to the
+    // value it holds in the known state: taken as it is read, it would be
+    // saved again, and every load of that saved state would tell the host of
+    // a change.
     template <typename Processor>
-    std::string betweenStepsOf (const ParameterKinds& kinds, const char* steppedFloat, const std::string& rootAttributes)
+    std::string betweenStepsOf (std::initializer_list<const char*> ids, const std::string& rootAttributes)
     {
         Processor p;
         fuzz::putInKnownState (p);
         const auto root = p.parameters.state.getType().toString().toStdString();
         std::string text = "<" + root + rootAttributes + ">";
-        for (const auto* id : { kinds.choice, kinds.stepped, kinds.toggle, steppedFloat })
+        for (const auto* id : ids)
         {
             const auto* parameter = p.parameters.getParameter (id);
             const auto& range = parameter->getNormalisableRange();
@@ -106,12 +107,29 @@ namespace
         return text + "</" + root + ">";
     }
 
+    // A switch, a choice, an int and a stepped float of the processor. The
+    // vocoder's state is one of the current version, so that no migration
+    // puts anything back on its default.
     Bytes betweenSteps (const std::string& root, const ParameterKinds& kinds)
     {
-        // The vocoder's state is one of the current version, so that no
-        // migration puts anything back on its default.
-        return binaryXml (root == "PARAMETERS" ? betweenStepsOf<LumtaroProcessor> (kinds, "level", " stateVersion=\"3\"")
-                                               : betweenStepsOf<NerrinProcessor> (kinds, "highCut", ""));
+        return binaryXml (root == "PARAMETERS"
+                              ? betweenStepsOf<LumtaroProcessor> ({ kinds.choice, kinds.stepped, kinds.toggle, "level" }, " stateVersion=\"3\"")
+                              : betweenStepsOf<NerrinProcessor> ({ kinds.choice, kinds.stepped, kinds.toggle, "highCut" }, ""));
+    }
+
+    // JUCE's parameter tree takes a parameter's first change in the life of
+    // an instance apart from any later one: a value between the steps of one
+    // changed before stays in the tree as it was read, while one changed for
+    // the first time is put back on its step. Nerrin's tempo, which the known
+    // state leaves alone, is moved by the first block and set between its
+    // steps by the second: replayed in name order, the second is saved
+    // otherwise than on an instance made afresh (alone, it passes).
+    std::vector<std::pair<std::string, Bytes>> firstChangeBlocks()
+    {
+        return {
+            { "fault-first-change-1-tempo-moved.bin", binaryXml ("<NERRIN><PARAM id=\"tempo\" value=\"120\"/></NERRIN>") },
+            { "fault-first-change-2-tempo-between-steps.bin", binaryXml (betweenStepsOf<NerrinProcessor> ({ "tempo" }, "")) },
+        };
     }
 
     // Blocks of what the state reader has to leave out or mend, each about
@@ -248,6 +266,8 @@ int main (int argc, char** argv)
     for (const auto& [name, block] : vocoderReaderBlocks)
         write (vocoderDir, name, block);
     for (const auto& [name, block] : nerrinReaderBlocks)
+        write (nerrinDir, name, block);
+    for (const auto& [name, block] : firstChangeBlocks())
         write (nerrinDir, name, block);
 
     // The bundles' corpus: each state as the wrapper writes it, with its
