@@ -74,13 +74,19 @@ namespace StateBlob
         const auto& range = parameter.getNormalisableRange();
         const auto value = static_cast<float> (std::clamp (number.value, static_cast<double> (range.start), static_cast<double> (range.end)));
 
-        // A stepped value (a switch, a choice, a whole number, a float with an
-        // interval) is put on the step it stands for, which is what the
-        // parameter holds: JUCE writes back only a value that moved the
-        // parameter, so a value just off a step the parameter already held
-        // would otherwise be saved again as it came, or not, depending on what
-        // the instance went through before.
-        return range.snapToLegalValue (value);
+        // A stepped value is put on the step it stands for, as the parameter
+        // puts it: JUCE writes back only a value that moved the parameter, so
+        // a value off the step the parameter already held would otherwise be
+        // saved again as it came, or not, depending on what the instance went
+        // through before. A switch, a choice and a whole number always hold
+        // whole numbers; a float with an interval keeps a value within a
+        // float's rounding of its step as it is, because that is what JUCE
+        // itself writes for a skewed range (350.0000305175781 for 350 ms).
+        const float stepped = range.snapToLegalValue (value);
+        const bool whole = dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
+                        || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
+                        || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
+        return whole || ! juce::approximatelyEqual (stepped, value) ? stepped : value;
     }
 
     inline juce::ValueTree savedParameter (const juce::RangedAudioParameter& parameter, float value)

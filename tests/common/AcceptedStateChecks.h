@@ -149,11 +149,16 @@ namespace accepted_state
                 EXPECT_TRUE (value >= range.start && value <= range.end)
                     << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
 
-                // A stepped value (a switch, a choice, a whole number, a float
-                // with an interval) stands on a step.
+                // A switch, a choice or a whole number stands on its step; a
+                // float with an interval within a float's rounding of one
+                // (as JUCE itself writes a skewed range's value).
                 const auto asFloat = static_cast<float> (value);
-                EXPECT_EQ (range.snapToLegalValue (asFloat), asFloat) << what << ": " << child->getStringAttribute ("id") << " = "
-                                                                  << child->getStringAttribute ("value");
+                const bool whole = dynamic_cast<const juce::AudioParameterBool*> (&param) != nullptr
+                                || dynamic_cast<const juce::AudioParameterChoice*> (&param) != nullptr
+                                || dynamic_cast<const juce::AudioParameterInt*> (&param) != nullptr;
+                const auto step = range.snapToLegalValue (asFloat);
+                EXPECT_TRUE (whole ? step == asFloat : juce::approximatelyEqual (step, asFloat))
+                    << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
             }
 
         auto second = make();
@@ -240,8 +245,10 @@ namespace accepted_state
         // As many elements as the check allows.
         const auto manyElements = root ("", repeated ("<E v=\"" + std::string (3000, 'w') + "\"/>", StateBlob::maxElements - 1));
 
+        const auto fresh = save (*make());
         const struct { const char* what; juce::MemoryBlock block; } cases[] = {
             { "ours", damaged_state::blockOf (ours) },
+            { "ours as a fresh instance saves it", fresh },
             { "ours, root in lower case", damaged_state::blockOf (juce::String (ours).replace (rootTag, juce::String (rootTag).toLowerCase()).toStdString()) },
             { "ours with what we do not know", damaged_state::blockOf (withWhatWeDoNotKnow (ours, rootTag)) },
             { "values beyond the ranges and not numbers",
@@ -264,6 +271,15 @@ namespace accepted_state
         {
             ASSERT_EQ (StateBlob::findFault (c.block.getData(), static_cast<int> (c.block.getSize())), StateBlob::Fault::none) << c.what;
             expectSavedAgainUnchanged (make, c.block, c.what);
+        }
+
+        // A state of ours loads and saves back to its very bytes, defaults
+        // held with a skewed range's rounding included.
+        for (const auto& block : { damaged_state::blockOf (ours), fresh })
+        {
+            auto p = make();
+            load (*p, block);
+            EXPECT_EQ (textOf (save (*p)), textOf (block));
         }
     }
 
