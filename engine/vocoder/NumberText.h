@@ -29,6 +29,15 @@ namespace NumberText
     // Reads from text up to end (or up to a 0 byte, whichever comes first).
     Number readLeading (const char* text, const char* end) noexcept;
 
+    // The same for a string that hands over its UTF-8 bytes (JUCE's String),
+    // without this header depending on it.
+    template <typename Utf8String>
+    Number readLeading (const Utf8String& text) noexcept
+    {
+        const auto* utf8 = text.toRawUTF8();
+        return readLeading (utf8, utf8 + text.getNumBytesAsUTF8());
+    }
+
     // The value as a float: NaN and the infinities stay what they are, a finite
     // value beyond a float's range becomes the largest float of its sign (a
     // double too large for a float must not be narrowed as it is).

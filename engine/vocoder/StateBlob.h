@@ -55,10 +55,12 @@ namespace StateBlob
         return xml;
     }
 
-    inline NumberText::Number readNumber (const juce::String& text)
+    // Switches, choices and whole numbers: their values are whole numbers.
+    inline bool holdsWholeNumbers (const juce::RangedAudioParameter& parameter)
     {
-        const auto* utf8 = text.toRawUTF8();
-        return NumberText::readLeading (utf8, utf8 + text.getNumBytesAsUTF8());
+        return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
+            || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
+            || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
     }
 
     // A saved value that is not a finite number (a NaN or an infinity, or no
@@ -67,7 +69,7 @@ namespace StateBlob
     // JUCE writes back in a text that reads as the same float again.
     inline float savedValueOf (const juce::RangedAudioParameter& parameter, const juce::String& text)
     {
-        const auto number = readNumber (text);
+        const auto number = NumberText::readLeading (text);
         if (! number.found || ! std::isfinite (number.value))
             return parameter.convertFrom0to1 (parameter.getDefaultValue());
 
@@ -83,10 +85,7 @@ namespace StateBlob
         // float's rounding of its step as it is, because that is what JUCE
         // itself writes for a skewed range (350.0000305175781 for 350 ms).
         const float stepped = range.snapToLegalValue (value);
-        const bool whole = dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
-                        || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-                        || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
-        return whole || ! juce::approximatelyEqual (stepped, value) ? stepped : value;
+        return holdsWholeNumbers (parameter) || ! juce::approximatelyEqual (stepped, value) ? stepped : value;
     }
 
     inline juce::ValueTree savedParameter (const juce::RangedAudioParameter& parameter, float value)
@@ -114,7 +113,7 @@ namespace StateBlob
             if (! known || tree.hasProperty (name))
                 continue;
 
-            const auto number = readNumber (root.getAttributeValue (i));
+            const auto number = NumberText::readLeading (root.getAttributeValue (i));
             if (number.found && std::isfinite (number.value))
             {
                 constexpr double lowest = std::numeric_limits<int>::lowest(), highest = std::numeric_limits<int>::max();

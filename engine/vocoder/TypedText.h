@@ -18,8 +18,7 @@ namespace TypedText
 {
     inline float number (const juce::String& text)
     {
-        const auto* utf8 = text.toRawUTF8();
-        return NumberText::toFloat (NumberText::readLeading (utf8, utf8 + text.getNumBytesAsUTF8()).value);
+        return NumberText::toFloat (NumberText::readLeading (text).value);
     }
 
     // A whole number, as JUCE reads one: the number's integer part.

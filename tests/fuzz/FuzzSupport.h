@@ -221,6 +221,8 @@ namespace fuzz
             if (const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (candidate))
             {
                 const auto& range = parameter->getNormalisableRange();
+                // Named here rather than asked of the reader, so that a reader
+                // that mistook a kind would not also loosen this check.
                 const bool whole = dynamic_cast<const juce::AudioParameterBool*> (parameter) != nullptr
                                    || dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr
                                    || dynamic_cast<const juce::AudioParameterInt*> (parameter) != nullptr;
@@ -237,11 +239,9 @@ namespace fuzz
     // A number as a saved value must be: the whole text, finite.
     inline bool readsAsFiniteNumber (const juce::String& text, double& value)
     {
-        const auto* utf8 = text.toRawUTF8();
-        const auto length = text.getNumBytesAsUTF8();
-        const auto number = NumberText::readLeading (utf8, utf8 + length);
+        const auto number = NumberText::readLeading (text);
         value = number.value;
-        return number.found && number.length == length && std::isfinite (number.value);
+        return number.found && number.length == text.getNumBytesAsUTF8() && std::isfinite (number.value);
     }
 
     [[noreturn]] inline void failOnSavedState (const juce::String& detail, const char* what)
