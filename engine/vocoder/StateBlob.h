@@ -98,20 +98,23 @@ namespace StateBlob
 
     // The part of a block's root that a state of ours holds: the named root
     // properties (whole numbers; one that is not a finite number is left out)
-    // and one "PARAM" child for each parameter of ours: the first that names
-    // it, in the order of the block, then those the block leaves out.
+    // and one "PARAM" child for each parameter of ours. Where a block names a
+    // thing twice, the first stands, whatever it holds; parameters the block
+    // leaves out follow those it names, in the order of the block.
     inline juce::ValueTree knownPartOf (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters,
                                         std::initializer_list<const char*> rootProperties)
     {
         juce::ValueTree tree (parameters.state.getType());
 
+        std::vector<juce::String> named;
         for (int i = 0, n = root.getNumAttributes(); i < n; ++i)
         {
             const auto& name = root.getAttributeName (i);
             const bool known = std::any_of (rootProperties.begin(), rootProperties.end(),
                                             [&] (const char* property) { return name == property; });
-            if (! known || tree.hasProperty (name))
+            if (! known || std::find (named.begin(), named.end(), name) != named.end())
                 continue;
+            named.push_back (name);
 
             const auto number = NumberText::readLeading (root.getAttributeValue (i));
             if (number.found && std::isfinite (number.value))

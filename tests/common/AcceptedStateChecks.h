@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a processor makes of a block it accepts: only what a state of ours
@@ -172,15 +174,6 @@ namespace accepted_state
         return saved;
     }
 
-    inline std::string repeated (const std::string& s, int times)
-    {
-        std::string out;
-        out.reserve (s.size() * static_cast<size_t> (times));
-        for (int i = 0; i < times; ++i)
-            out += s;
-        return out;
-    }
-
     // Whatever a block holds beyond a state of ours: unknown properties on the
     // root, unknown elements (with children), a PARAM for no parameter of ours,
     // a second PARAM for "mix", and more attributes on a PARAM. `ours` is the
@@ -243,7 +236,7 @@ namespace accepted_state
         for (int i = 0; i < StateBlob::maxAttributes - 2; ++i)
             manyAttributes += " a" + std::to_string (i) + "=\"" + std::string (900, 'v') + "\"";
         // As many elements as the check allows.
-        const auto manyElements = root ("", repeated ("<E v=\"" + std::string (3000, 'w') + "\"/>", StateBlob::maxElements - 1));
+        const auto manyElements = root ("", damaged_state::repeated ("<E v=\"" + std::string (3000, 'w') + "\"/>", StateBlob::maxElements - 1));
 
         const auto fresh = save (*make());
         const struct { const char* what; juce::MemoryBlock block; } cases[] = {
@@ -262,6 +255,21 @@ namespace accepted_state
                         "<PARAM id=\"unison\" value=\"1e-39\"/><PARAM id=\"delayDiv\" value=\"1.0000001\"/>"
                         "<PARAM id=\"verbOn\" value=\"0.9999999\"/><PARAM id=\"tempo\" value=\"100.000005\"/>"
                         "<PARAM id=\"level\" value=\"1e-39\"/>") },
+            // A hair beyond the end of the range where the parameter already
+            // stands (a fresh processor's "mix", "highCut" and "lowCut"), so
+            // near that the parameter does not move: only the load's own hold
+            // to the range keeps the value saved next within it.
+            { "values a hair beyond the ends their parameters stand on",
+              root ("", "<PARAM id=\"mix\" value=\"1.0000001\"/><PARAM id=\"highCut\" value=\"20000.002\"/>"
+                        "<PARAM id=\"lowCut\" value=\"19.999999\"/><PARAM id=\"carrierSolo\" value=\"-1e-39\"/>") },
+            // Less than half a step from the defaults: the parameter stays on
+            // the step it held, and only the load puts the value saved next on it.
+            { "values less than half a step off their defaults",
+              root ("", "<PARAM id=\"tempo\" value=\"100.4\"/><PARAM id=\"output\" value=\"0.04\"/>"
+                        "<PARAM id=\"decay\" value=\"2.804\"/><PARAM id=\"delayMs\" value=\"350.4\"/>"
+                        "<PARAM id=\"level\" value=\"-0.04\"/><PARAM id=\"formant\" value=\"0.004\"/>"
+                        "<PARAM id=\"voices\" value=\"3.4\"/><PARAM id=\"delayDiv\" value=\"1.4\"/>"
+                        "<PARAM id=\"unison\" value=\"0.4\"/><PARAM id=\"verbOn\" value=\"0.6\"/>") },
             { "262,200 '>' in a foreign element", greaterThans },
             { "as many attributes as the check allows", root (manyAttributes, "<PARAM id=\"mix\" value=\"0.5\"/>") },
             { "as many elements as the check allows", manyElements },
@@ -283,32 +291,127 @@ namespace accepted_state
         }
     }
 
+    // What is taken of an accepted block, rule by rule. Each block is loaded
+    // over a processor whose every parameter stands away from its default, so
+    // that a parameter the block leaves out shows by coming back to its default.
+    inline void expectOnlyOurPartIsTaken (const MakeProcessor& make, const std::string& rootTag)
+    {
+        struct Row
+        {
+            const char* what;
+            std::string rootAttributes, inside;
+            const char* uiWidth;                                   // as saved next; nullptr: left out
+            std::vector<std::pair<const char*, float>> values;     // the rest at their defaults
+        };
+        const auto mixAt = [] (float value) { return std::vector<std::pair<const char*, float>> { { "mix", value } }; };
+        const Row rows[] = {
+            // The root's own properties, as whole numbers held to an int's range.
+            { "a view width", " uiWidth=\"812\"", "", "812", {} },
+            { "a view width with a fraction", " uiWidth=\"812.9\"", "", "812", {} },
+            { "a negative view width with a fraction", " uiWidth=\"-812.9\"", "", "-812", {} },
+            { "a view width beyond an int", " uiWidth=\"1e300\"", "", "2147483647", {} },
+            { "a view width just beyond an int", " uiWidth=\"2147483648\"", "", "2147483647", {} },
+            { "a view width below an int", " uiWidth=\"-1e300\"", "", "-2147483648", {} },
+            { "a view width with text after its number", " uiWidth=\" 640px\"", "", "640", {} },
+            { "a view width that is no number", " uiWidth=\"wide\"", "", nullptr, {} },
+            { "a view width that is not finite", " uiWidth=\"nan\"", "", nullptr, {} },
+            { "an infinite view width", " uiWidth=\"-inf\"", "", nullptr, {} },
+            { "two view widths", " uiWidth=\"700\" uiWidth=\"900\"", "", "700", {} },
+            { "two view widths, the first no number", " uiWidth=\"wide\" uiWidth=\"900\"", "", nullptr, {} },
+            { "properties not ours, a view width in other letter case among them",
+              " colour=\"red\" UIWIDTH=\"5\" uiwidth=\"6\" id=\"mix\" value=\"0.25\"", "", nullptr, {} },
+            // One PARAM child for each parameter of ours.
+            { "a PARAM", "", "<PARAM id=\"mix\" value=\"0.25\"/>", nullptr, mixAt (0.25f) },
+            { "a PARAM with text after its number", "", "<PARAM id=\"mix\" value=\" 0.25 of it\"/>", nullptr, mixAt (0.25f) },
+            { "another element naming a parameter", "", "<OTHER id=\"mix\" value=\"0.25\"/>", nullptr, {} },
+            { "a PARAM inside another element", "", "<OTHER><PARAM id=\"mix\" value=\"0.25\"/></OTHER>", nullptr, {} },
+            { "a PARAM naming a parameter in other letter case", "", "<PARAM id=\"MIX\" value=\"0.25\"/>", nullptr, {} },
+            { "two PARAMs for one parameter", "", "<PARAM id=\"mix\" value=\"0.25\"/><PARAM id=\"mix\" value=\"0.75\"/>",
+              nullptr, mixAt (0.25f) },
+            { "two PARAMs for one parameter, the first no number", "",
+              "<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"mix\" value=\"0.75\"/>", nullptr, {} },
+            { "two PARAMs for one parameter, the first without a value", "",
+              "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"0.75\"/>", nullptr, {} },
+            // Each value held to its parameter's range.
+            { "values beyond each end", "", "<PARAM id=\"mix\" value=\"-7\"/><PARAM id=\"width\" value=\"7\"/>", nullptr,
+              { { "mix", 0.0f }, { "width", 1.0f } } },
+        };
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.what);
+            auto p = make();
+            moveEveryParameter (*p);
+            const auto block = damaged_state::blockOf (damaged_state::declaration + "<" + rootTag + row.rootAttributes + ">"
+                                                       + row.inside + "</" + rootTag + ">");
+            ASSERT_EQ (StateBlob::findFault (block.getData(), static_cast<int> (block.getSize())), StateBlob::Fault::none);
+            load (*p, block);
+
+            for (auto* param : p->getParameters())
+            {
+                const auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*param);
+                const auto named = std::find_if (row.values.begin(), row.values.end(),
+                                                 [&] (const auto& v) { return ranged.paramID == v.first; });
+                const float expected = named != row.values.end() ? ranged.convertTo0to1 (named->second) : ranged.getDefaultValue();
+                EXPECT_EQ (param->getValue(), expected) << ranged.paramID;
+            }
+
+            const auto saved = xmlOf (save (*p));
+            ASSERT_NE (saved, nullptr);
+            if (row.uiWidth == nullptr)
+            {
+                EXPECT_FALSE (saved->hasAttribute ("uiWidth")) << saved->getStringAttribute ("uiWidth");
+            }
+            else
+            {
+                EXPECT_EQ (saved->getStringAttribute ("uiWidth"), row.uiWidth);
+            }
+            for (int i = 0; i < saved->getNumAttributes(); ++i)
+                EXPECT_TRUE (saved->getAttributeName (i) == "uiWidth" || saved->getAttributeName (i) == "stateVersion")
+                    << saved->getAttributeName (i);
+        }
+    }
+
     // Typed text gives every parameter a finite value within its range; text
     // whose number is not finite leaves the value as it is. A choice reads no
     // numbers: text that names none of its choices is its first, as in JUCE.
+    // A finite number beyond the range, however large, sets the range's end
+    // (a switch: any whole number but 0 is on).
     inline void expectTypedTextStaysFiniteAndInRange (const MakeProcessor& make)
     {
+        enum Reads { inRange, leavesValue, top, bottom };
         const std::string manyDigits (100000, '9');
-        const struct { std::string text; bool leavesValue; } cases[] = {
-            { "", false }, { "abc", false }, { "Off", false }, { "-2147483648", false }, { "1e300", false },
-            { "-1e300", false }, { "1e-99999999999", false }, { "0.5", false }, { "3", false },
-            { "nan", true }, { "NaN", true }, { "-nan", true }, { "inf", true }, { "-inf", true },
-            { "1e99999999999", true }, { "-1e99999999999", true }, { manyDigits, true }, { " +1E400 dB", true },
+        const struct { std::string text; Reads reads; } cases[] = {
+            { "", inRange }, { "abc", inRange }, { "Off", inRange }, { "-2147483648", bottom }, { "1e-99999999999", inRange },
+            { "0.5", inRange }, { "3", inRange },
+            { "1e300", top }, { "-1e300", bottom }, { "1e38", top }, { "3.4028235e38", top }, { "3.5e38 dB", top },
+            { "-3.5e38", bottom }, { "1.7976931348623157e308", top }, { "-1.7976931348623157e308", bottom },
+            { "nan", leavesValue }, { "NaN", leavesValue }, { "-nan", leavesValue }, { "inf", leavesValue },
+            { "-inf", leavesValue }, { "1e309", leavesValue }, { "1e99999999999", leavesValue }, { "-1e99999999999", leavesValue },
+            { manyDigits, leavesValue }, { " +1E400 dB", leavesValue },
         };
 
-        auto p = make();
-        moveEveryParameter (*p);
-        for (auto* param : p->getParameters())
-            for (const auto& c : cases)
-            {
-                const float typed = param->getValueForText (c.text);
-                const auto what = param->getName (64) + " <- \"" + juce::String (c.text.substr (0, 20)) + "\" from "
-                                  + juce::String (param->getValue());
-                EXPECT_TRUE (std::isfinite (typed) && typed >= 0.0f && typed <= 1.0f) << what << ": " << typed;
-                if (c.leavesValue && dynamic_cast<juce::AudioParameterChoice*> (param) == nullptr)
+        for (const float from : { 0.0f, 1.0f })
+        {
+            auto p = make();
+            for (auto* param : p->getParameters())
+                param->setValueNotifyingHost (from);
+
+            for (auto* param : p->getParameters())
+                for (const auto& c : cases)
                 {
-                    EXPECT_EQ (typed, param->getValue()) << what;
+                    const float typed = param->getValueForText (c.text);
+                    const auto what = param->getName (64) + " <- \"" + juce::String (c.text.substr (0, 20)) + "\" from "
+                                      + juce::String (param->getValue());
+                    EXPECT_TRUE (std::isfinite (typed) && typed >= 0.0f && typed <= 1.0f) << what << ": " << typed;
+
+                    // A choice reads no numbers.
+                    if (c.reads == inRange || dynamic_cast<juce::AudioParameterChoice*> (param) != nullptr)
+                        continue;
+                    const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (param) != nullptr;
+                    const float expected = c.reads == leavesValue ? param->getValue() : (c.reads == top || isSwitch ? 1.0f : 0.0f);
+                    EXPECT_EQ (typed, expected) << what;
                 }
-            }
+        }
     }
 }

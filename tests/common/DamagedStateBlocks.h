@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ namespace damaged_state
                + mixValue + "\"/>" + inside + "</" + root + ">";
     }
 
+    inline std::string repeated (const std::string& s, int times)
+    {
+        std::string out;
+        out.reserve (s.size() * static_cast<size_t> (std::max (times, 0)));
+        for (int i = 0; i < times; ++i)
+            out += s;
+        return out;
+    }
+
     struct Row
     {
         const char* what;
@@ -43,11 +53,7 @@ namespace damaged_state
         using F = StateBlob::Fault;
         const auto good = blockOf (stateText (root));
 
-        std::string deep;
-        for (int i = 0; i < 100000; ++i)
-            deep += "<a>";
-        for (int i = 0; i < 100000; ++i)
-            deep += "</a>";
+        const auto deep = repeated ("<a>", 100000) + repeated ("</a>", 100000);
 
         auto wrongMagic = good;
         wrongMagic[0] = 'X';

@@ -19,6 +19,11 @@ TEST (NerrinAcceptedState, OnlyWhatAStateOfOursHoldsIsKept)
     accepted_state::expectOnlyWhatWeKnowIsKept (makeNerrin, "NERRIN");
 }
 
+TEST (NerrinAcceptedState, OnlyOurPartOfABlockIsTakenRuleByRule)
+{
+    accepted_state::expectOnlyOurPartIsTaken (makeNerrin, "NERRIN");
+}
+
 TEST (NerrinAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
 {
     accepted_state::expectEveryAcceptedBlockSavesAgainUnchanged (makeNerrin, "NERRIN");

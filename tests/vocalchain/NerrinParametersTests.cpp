@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace nerrin_test;
 namespace np = NerrinParameters;
@@ -131,6 +132,10 @@ TEST (NerrinParameters, TextToValueFunctions)
         { np::textToHighCut, "highCut", "2500", 2500.0f },
         { np::textToHighCut, "highCut", "2.5", 2.5f },
         { np::textToHighCut, "highCut", "Off", 0.0f },
+        { np::textToHighCut, "highCut", "2.5 KHZ", 2500.0f },
+        // Finite in kilohertz, beyond a float in hertz.
+        { np::textToHighCut, "highCut", "1e36k", std::numeric_limits<float>::max() },
+        { np::textToHighCut, "highCut", "-1e36 kHz", -std::numeric_limits<float>::max() },
     };
 
     for (const auto& c : cases)
@@ -161,6 +166,7 @@ TEST (NerrinParameters, HostTextsGoThroughTheParametersRangesAndFunctions)
         { "highCut", "Off", 2000.0f },   { "highCut", "2.5", 2000.0f },  { "highCut", "2.5 kHz", 2500.0f },
         { "highCut", "12.34k", 12340.0f }, { "output", "-3.5 dB", -3.5f }, { "output", "-40", -12.0f },
         { "decay", "9 s", 6.0f },        { "delayMs", "350.4", 350.0f }, { "tempo", "128 BPM", 128.0f },
+        { "highCut", "1e36k", 20000.0f }, { "highCut", "-1e36k", 2000.0f },
     };
     for (const auto& c : fromText)
     {

@@ -19,6 +19,11 @@ TEST (LumtaroAcceptedState, OnlyWhatAStateOfOursHoldsIsKept)
     accepted_state::expectOnlyWhatWeKnowIsKept (makeLumtaro, "PARAMETERS");
 }
 
+TEST (LumtaroAcceptedState, OnlyOurPartOfABlockIsTakenRuleByRule)
+{
+    accepted_state::expectOnlyOurPartIsTaken (makeLumtaro, "PARAMETERS");
+}
+
 TEST (LumtaroAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
 {
     accepted_state::expectEveryAcceptedBlockSavesAgainUnchanged (makeLumtaro, "PARAMETERS");

@@ -92,6 +92,13 @@ TEST (LumtaroParameters, TypedTextIsThePlainValueLimitedToTheRange)
     const struct { const char* id; const char* text; float value; } cases[] = {
         { "mix", "0.6", 0.6f },  { "mix", "60", 1.0f },  { "level", "-3", -3.0f },
         { "level", "-40 dB", -24.0f }, { "formant", "+3.5 st", 3.5f },
+        // A whole number reads the integer part of the number.
+        { "voices", "4.9", 4.0f }, { "voices", "6.5 voices", 6.0f }, { "voices", "5e0", 5.0f },
+        // A switch reads JUCE's words in any letter case, else any whole number but 0 as on.
+        { "unison", "ON", 1.0f }, { "unison", "Yes", 1.0f }, { "unison", "TRUE", 1.0f }, { "unison", "OFF", 0.0f },
+        { "unison", "No", 0.0f }, { "unison", "False", 0.0f }, { "unison", "2", 1.0f }, { "unison", "-1", 1.0f },
+        { "unison", "1e3", 1.0f }, { "unison", "0", 0.0f }, { "unison", "0.9", 0.0f }, { "unison", "-0.9", 0.0f },
+        { "unison", "onward", 0.0f },
     };
 
     for (const auto& c : cases)

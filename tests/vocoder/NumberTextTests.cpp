@@ -29,7 +29,12 @@ TEST (NumberText, ReadsWhatJuceReadsAsJuceReadsIt)
                                     "2.5e", "2.5e+", "2.5e-x", "0.41999998688697815", "-24", "1.401298464324817e-45",
                                     "1.7976931348623157e308", "12abc", "1.2.3", "00012.50",
                                     "1e00012", "1e-00308", "-+5", "+-5", "7 dB", "3.46 st", "nan", "NAN", "-nan", "inf",
-                                    "-Inf", "Infinity", "123456789012345678" })
+                                    "-Inf", "Infinity", "123456789012345678",
+                                    // Each white space JUCE skips, and the characters either side of them.
+                                    " 7", "\t7", "\n7", "\v7", "\f7", "\r7", "\r\f\v\n\t -7", "\b7", "\x0E" "7", "\xC2\xA0" "7",
+                                    // Signs, letter case, points and exponents.
+                                    "+.5", "-5.", "+nan", "nAn", "-NaN", "+inf", "iNF", "-INFINITY", "0.5.5", "..5",
+                                    "2.5E-3", "-2.5E+002", "1e+0003", "1E-0003", "3e+", "3E", "3ee3", "3e3e3" })
     {
         const auto ours = read (text);
         const juce::String juceText (text);
@@ -72,6 +77,21 @@ TEST (NumberText, WhatJuceCannotReadSafelyReadsToItsTrueValue)
         { "1e309", inf, 5 },
         { "1e-400", 0.0, 6 },
         { "123456789012345678901234567890", 123456789012345678901234567890.0, 30 },
+        // Beyond a double's range by the true size of the number, wherever its
+        // digits stand: zeros before the first significant digit do not count,
+        // significant digits before the point do, and so does the exponent,
+        // however long.
+        { "0." + std::string (500, '0') + "1e100", 0.0, 507 },
+        { "0.1" + std::string (500, '1') + "e400", inf, 507 },
+        { "0." + std::string (500, '0') + "1e900", inf, 507 },
+        { std::string (500, '0') + "1e-350", 0.0, 506 },
+        { "1" + std::string (400, '0') + "e-50", inf, 405 },
+        { "-1" + std::string (400, '0') + "e-50", -inf, 406 },
+        { "1" + std::string (400, '0') + "e-400", 1.0, 406 },
+        { "1e" + std::string (25, '9'), inf, 27 },
+        { "-1e" + std::string (25, '9'), -inf, 28 },
+        { "1e-" + std::string (25, '9'), 0.0, 28 },
+        { "1.7976931348623159e308", inf, 22 },
     };
 
     for (const auto& c : cases)
@@ -105,7 +125,8 @@ TEST (NumberText, CountsDigitRunsAndTheExponentsSignificantDigits)
 {
     const struct { const char* text; size_t run, exponentDigits; } cases[] = {
         { "123.45", 3, 0 }, { "1.23456", 5, 0 }, { "1e12345", 5, 5 }, { "1e00012", 5, 2 },
-        { "1e-0000", 4, 0 }, { "0000000001", 10, 0 }, { "1e+9999", 4, 4 },
+        { "1e-0000", 4, 0 }, { "0000000001", 10, 0 }, { "1e+9999", 4, 4 }, { "1E-0012", 4, 2 },
+        { "12.3456e78", 4, 2 }, { "123e-4567", 4, 4 }, { "5e+x", 1, 0 }, { "  -007.5", 3, 0 },
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace damaged_state;
 using StateBlob::Fault;
 
@@ -152,47 +156,70 @@ TEST (SavedStateCheck, NumbersAreMeasuredAsJuceReadsThem)
         EXPECT_EQ (faultOf (withValue (c.value)), c.fault) << c.value;
 }
 
+// Each limit counts over the whole block: elements at every depth, the
+// attributes of every element, the references of every value.
 TEST (SavedStateCheck, NoMoreElementsAttributesOrReferencesThanAStateCouldHold)
 {
-    const auto elements = [] (int count) // the root and count - 1 children
+    // The root and count - 1 elements, `nested` to a child of the root: each
+    // group nested that deep inside it.
+    const auto elements = [] (int count, int nested)
     {
         std::string inside;
-        for (int i = 1; i < count; ++i)
-            inside += "<E/>";
+        for (int left = count - 1; left > 0; left -= nested)
+        {
+            const int here = std::min (left, nested);
+            inside += repeated ("<E>", here) + repeated ("</E>", here);
+        }
         return blockOf ("<R>" + inside + "</R>");
     };
-    const auto attributes = [] (int count)
+    // The root with the first attribute list, a child of it for each further one.
+    const auto onElements = [] (const std::vector<std::string>& lists)
     {
-        std::string list;
-        for (int i = 0; i < count; ++i)
-            list += " a" + std::to_string (i) + "=\"1\"";
-        return blockOf ("<R" + list + "/>");
+        std::string text = "<R" + lists.front() + ">";
+        for (size_t i = 1; i < lists.size(); ++i)
+            text += "<E" + lists[i] + "/>";
+        return blockOf (text + "</R>");
     };
-    const auto references = [] (int count)
+    const auto attributes = [&] (int count, int perElement)
     {
-        std::string value;
+        std::vector<std::string> lists (static_cast<size_t> ((count + perElement - 1) / perElement));
         for (int i = 0; i < count; ++i)
-            value += "&gt;";
-        return blockOf ("<R a=\"" + value + "\"/>");
+            lists[static_cast<size_t> (i / perElement)] += " a" + std::to_string (i % perElement) + "=\"1\"";
+        return onElements (lists);
+    };
+    // References, `perValue` to a value, two values to an element.
+    const auto references = [&] (int count, int perValue)
+    {
+        std::vector<std::string> lists;
+        for (int left = count, i = 0; left > 0; left -= perValue, ++i)
+        {
+            if (i % 2 == 0)
+                lists.emplace_back();
+            lists.back() += " v" + std::to_string (i % 2) + "=\"" + repeated ("&gt;", std::min (left, perValue)) + "\"";
+        }
+        return onElements (lists);
     };
 
-    EXPECT_EQ (faultOf (elements (StateBlob::maxElements)), Fault::none);
-    EXPECT_EQ (faultOf (elements (StateBlob::maxElements + 1)), Fault::tooMany);
-    EXPECT_EQ (faultOf (attributes (StateBlob::maxAttributes)), Fault::none);
-    EXPECT_EQ (faultOf (attributes (StateBlob::maxAttributes + 1)), Fault::tooMany);
-    EXPECT_EQ (faultOf (references (StateBlob::maxReferences)), Fault::none);
-    EXPECT_EQ (faultOf (references (StateBlob::maxReferences + 1)), Fault::tooMany);
-
-    // Attributes and elements count over the whole block, not per element.
-    std::string spread;
-    for (int i = 0; i < 2; ++i)
-    {
-        spread += "<E";
-        for (int j = 0; j < StateBlob::maxAttributes / 2; ++j)
-            spread += " a" + std::to_string (j) + "=\"1\"";
-        spread += "/>";
-    }
-    EXPECT_EQ (faultOf (blockOf ("<R x=\"1\">" + spread + "</R>")), Fault::tooMany);
+    using StateBlob::maxAttributes, StateBlob::maxElements, StateBlob::maxReferences;
+    const struct { const char* what; juce::MemoryBlock block; Fault fault; } cases[] = {
+        { "elements, all children of the root", elements (maxElements, 1), Fault::none },
+        { "one element more", elements (maxElements + 1, 1), Fault::tooMany },
+        { "elements nested in pairs", elements (maxElements, 2), Fault::none },
+        { "one element more, nested in pairs", elements (maxElements + 1, 2), Fault::tooMany },
+        { "one element more, nested seven deep", elements (maxElements + 1, 7), Fault::tooMany },
+        { "attributes, all on the root", attributes (maxAttributes, maxAttributes), Fault::none },
+        { "one attribute more", attributes (maxAttributes + 1, maxAttributes + 1), Fault::tooMany },
+        { "attributes on the root and three children", attributes (maxAttributes, maxAttributes / 4), Fault::none },
+        { "one attribute more, on the root and four children", attributes (maxAttributes + 1, maxAttributes / 4), Fault::tooMany },
+        { "one attribute more, on the root and its child", attributes (maxAttributes + 1, maxAttributes / 2 + 1), Fault::tooMany },
+        { "references, all in one value", references (maxReferences, maxReferences), Fault::none },
+        { "one reference more", references (maxReferences + 1, maxReferences + 1), Fault::tooMany },
+        { "references over eight values of four elements", references (maxReferences, maxReferences / 8), Fault::none },
+        { "one reference more, over nine values", references (maxReferences + 1, maxReferences / 8), Fault::tooMany },
+        { "one reference more, over two values of the root", references (maxReferences + 1, maxReferences / 2 + 1), Fault::tooMany },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (faultOf (c.block), c.fault) << c.what;
 }
 
 // The length field can end the text before the block does: the check reads
