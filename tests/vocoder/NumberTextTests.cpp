@@ -88,6 +88,7 @@ TEST (NumberText, WhatJuceCannotReadSafelyReadsToItsTrueValue)
         { "1" + std::string (400, '0') + "e-50", inf, 405 },
         { "-1" + std::string (400, '0') + "e-50", -inf, 406 },
         { "1" + std::string (400, '0') + "e-400", 1.0, 406 },
+        { "1e" + std::string (19, '9'), inf, 21 },
         { "1e" + std::string (25, '9'), inf, 27 },
         { "-1e" + std::string (25, '9'), -inf, 28 },
         { "1e-" + std::string (25, '9'), 0.0, 28 },
