@@ -163,6 +163,17 @@ namespace accepted_state
                     << what << ": " << child->getStringAttribute ("id") << " = " << child->getStringAttribute ("value");
             }
 
+        // What is saved after a block does not hang on what the instance went
+        // through before: here every parameter has moved and come back to its
+        // default. JUCE writes back only a value that moved its parameter, so a
+        // value the load left off the step the parameter stands on would be
+        // saved as it came here, while a fresh instance saves the step.
+        auto used = make();
+        moveEveryParameter (*used);
+        load (*used, save (*make()));
+        load (*used, block);
+        EXPECT_EQ (textOf (save (*used)), textOf (saved)) << what << ", loaded into a used instance";
+
         auto second = make();
         load (*second, saved);
         EXPECT_EQ (textOf (save (*second)), textOf (saved)) << what;
