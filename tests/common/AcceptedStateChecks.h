@@ -416,7 +416,7 @@ namespace accepted_state
                                       + juce::String (param->getValue());
                     EXPECT_TRUE (std::isfinite (typed) && typed >= 0.0f && typed <= 1.0f) << what << ": " << typed;
 
-                    // A choice reads no numbers.
+                    // Beyond that, only what the row says; a choice reads no numbers.
                     if (c.reads == inRange || dynamic_cast<juce::AudioParameterChoice*> (param) != nullptr)
                         continue;
                     const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (param) != nullptr;
