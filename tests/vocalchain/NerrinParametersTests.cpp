@@ -172,6 +172,8 @@ TEST (NerrinParameters, HostTextsGoThroughTheParametersRangesAndFunctions)
     {
         auto& p = parameter (processor, c.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1e-3f) << c.id << " " << c.text;
+        // The host is handed the value on its step, as it would read it back.
+        EXPECT_EQ (p.getValueForText (c.text), p.convertTo0to1 (c.value)) << c.id << " " << c.text;
     }
 }
 

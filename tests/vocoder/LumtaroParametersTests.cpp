@@ -91,7 +91,8 @@ TEST (LumtaroParameters, TypedTextIsThePlainValueLimitedToTheRange)
     LumtaroProcessor processor;
     const struct { const char* id; const char* text; float value; } cases[] = {
         { "mix", "0.6", 0.6f },  { "mix", "60", 1.0f },  { "level", "-3", -3.0f },
-        { "level", "-40 dB", -24.0f }, { "formant", "+3.5 st", 3.5f },
+        { "level", "-40 dB", -24.0f }, { "formant", "+3.5 st", 3.5f }, { "formant", "3.456", 3.46f },
+        { "level", "-6.04 dB", -6.0f },
         // A whole number reads the integer part of the number.
         { "voices", "4.9", 4.0f }, { "voices", "6.5 voices", 6.0f }, { "voices", "5e0", 5.0f },
         // A switch reads JUCE's words in any letter case, else any whole number but 0 as on.
@@ -105,6 +106,8 @@ TEST (LumtaroParameters, TypedTextIsThePlainValueLimitedToTheRange)
     {
         auto& p = parameter (processor, c.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1e-4f) << c.id << " " << c.text;
+        // The host is handed the value on its step, as it would read it back.
+        EXPECT_EQ (p.getValueForText (c.text), p.convertTo0to1 (c.value)) << c.id << " " << c.text;
     }
 }
 
