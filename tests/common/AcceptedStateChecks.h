@@ -122,6 +122,12 @@ namespace accepted_state
             }
     }
 
+    // A block of a root element with `attributes` after its tag and `inside` among its children.
+    inline juce::MemoryBlock blockWithRoot (const std::string& rootTag, const std::string& attributes, const std::string& inside)
+    {
+        return damaged_state::blockOf (damaged_state::declaration + "<" + rootTag + attributes + ">" + inside + "</" + rootTag + ">");
+    }
+
     inline std::string textOf (const juce::MemoryBlock& block)
     {
         return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
@@ -235,7 +241,7 @@ namespace accepted_state
         const auto ours = textOf (save (*source));
         const auto root = [&] (const std::string& attributes, const std::string& inside)
         {
-            return damaged_state::blockOf (damaged_state::declaration + "<" + rootTag + attributes + ">" + inside + "</" + rootTag + ">");
+            return blockWithRoot (rootTag, attributes, inside);
         };
 
         // One foreign element whose attribute is 262,200 '>': JUCE writes
@@ -353,8 +359,7 @@ namespace accepted_state
             SCOPED_TRACE (row.what);
             auto p = make();
             moveEveryParameter (*p);
-            const auto block = damaged_state::blockOf (damaged_state::declaration + "<" + rootTag + row.rootAttributes + ">"
-                                                       + row.inside + "</" + rootTag + ">");
+            const auto block = blockWithRoot (rootTag, row.rootAttributes, row.inside);
             ASSERT_EQ (StateBlob::findFault (block.getData(), static_cast<int> (block.getSize())), StateBlob::Fault::none);
             load (*p, block);
 
