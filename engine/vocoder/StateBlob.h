@@ -30,13 +30,16 @@ namespace StateBlob
     // A switch keeps whatever float the host set (0.7 reads back as 0.7), and
     // the tree passes over a parameter whose snapped value the load leaves as
     // it was, so the host would go on reading 0.7 where the state says on. Each
-    // switch is put on its step, and the host hears of the change.
-    inline void putSwitchesOnTheirSteps (juce::AudioProcessor& processor)
+    // switch is put on the step the loaded tree gives it, and the host hears of
+    // the change. The step comes from the tree, not from the switch: a host's
+    // value just below 0.5 reads as off to the switch but snaps to on in the
+    // tree, so a state saying on would otherwise turn the switch off.
+    inline void putSwitchesOnTheirSteps (juce::AudioProcessorValueTreeState& parameters)
     {
-        for (auto* parameter : processor.getParameters())
+        for (auto* parameter : parameters.processor.getParameters())
             if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
             {
-                const float onStep = toggle->get() ? 1.0f : 0.0f;
+                const float onStep = parameters.getRawParameterValue (toggle->paramID)->load() > 0.5f ? 1.0f : 0.0f;
                 if (! juce::exactlyEqual (parameter->getValue(), onStep))
                     toggle->setValueNotifyingHost (onStep);
             }
@@ -158,7 +161,7 @@ namespace StateBlob
             return false;
 
         parameters.replaceState (knownPartOf (*xml, parameters, rootProperties));
-        putSwitchesOnTheirSteps (parameters.processor);
+        putSwitchesOnTheirSteps (parameters);
         return true;
     }
 }

@@ -272,6 +272,12 @@ namespace accepted_state
                         "<PARAM id=\"unison\" value=\"1e-39\"/><PARAM id=\"delayDiv\" value=\"1.0000001\"/>"
                         "<PARAM id=\"verbOn\" value=\"0.9999999\"/><PARAM id=\"tempo\" value=\"100.000005\"/>"
                         "<PARAM id=\"level\" value=\"1e-39\"/>") },
+            // Two of a float's steps off the step a fresh processor stands on:
+            // beyond what JUCE's own rounding leaves, so put on the step.
+            { "values two of a float's steps off their steps",
+              root ("", "<PARAM id=\"tempo\" value=\"100.0000153\"/><PARAM id=\"output\" value=\"1e-6\"/>"
+                        "<PARAM id=\"level\" value=\"-1e-6\"/><PARAM id=\"formant\" value=\"1e-6\"/>"
+                        "<PARAM id=\"lowCut\" value=\"20.0000038\"/>") },
             // A hair beyond the end of the range where the parameter already
             // stands (a fresh processor's "mix", "highCut" and "lowCut"), so
             // near that the parameter does not move: only the load's own hold
@@ -311,7 +317,10 @@ namespace accepted_state
     // What is taken of an accepted block, rule by rule. Each block is loaded
     // over a processor whose every parameter stands away from its default, so
     // that a parameter the block leaves out shows by coming back to its default.
-    inline void expectOnlyOurPartIsTaken (const MakeProcessor& make, const std::string& rootTag)
+    // `ownRootProperties` names the root properties this processor keeps; any
+    // other, another processor's own among them, is dropped.
+    inline void expectOnlyOurPartIsTaken (const MakeProcessor& make, const std::string& rootTag,
+                                          const std::vector<juce::String>& ownRootProperties)
     {
         struct Row
         {
@@ -319,6 +328,7 @@ namespace accepted_state
             std::string rootAttributes, inside;
             const char* uiWidth;                                   // as saved next; nullptr: left out
             std::vector<std::pair<const char*, float>> values;     // the rest at their defaults
+            const char* uiKeys = nullptr;                          // as saved next where kept; nullptr: left out
         };
         const auto mixAt = [] (float value) { return std::vector<std::pair<const char*, float>> { { "mix", value } }; };
         const Row rows[] = {
@@ -337,6 +347,9 @@ namespace accepted_state
             { "two view widths, the first no number", " uiWidth=\"wide\" uiWidth=\"900\"", "", nullptr, {} },
             { "properties not ours, a view width in other letter case among them",
               " colour=\"red\" UIWIDTH=\"5\" uiwidth=\"6\" id=\"mix\" value=\"0.25\"", "", nullptr, {} },
+            { "every root property either processor keeps",
+              " stateVersion=\"3\" uiKeys=\"1\" uiWidth=\"700\"", "", "700", {}, "1" },
+            { "the keyboard row's property alone, as a whole number", " uiKeys=\"0.5\"", "", nullptr, {}, "0" },
             // One PARAM child for each parameter of ours.
             { "a PARAM", "", "<PARAM id=\"mix\" value=\"0.25\"/>", nullptr, mixAt (0.25f) },
             { "a PARAM with text after its number", "", "<PARAM id=\"mix\" value=\" 0.25 of it\"/>", nullptr, mixAt (0.25f) },
@@ -382,9 +395,71 @@ namespace accepted_state
             {
                 EXPECT_EQ (saved->getStringAttribute ("uiWidth"), row.uiWidth);
             }
+            const auto keeps = [&] (const char* property)
+            {
+                return std::find (ownRootProperties.begin(), ownRootProperties.end(), property) != ownRootProperties.end();
+            };
+            if (row.uiKeys != nullptr && keeps ("uiKeys"))
+            {
+                EXPECT_EQ (saved->getStringAttribute ("uiKeys"), row.uiKeys);
+            }
+            else
+            {
+                EXPECT_FALSE (saved->hasAttribute ("uiKeys")) << saved->getStringAttribute ("uiKeys");
+            }
+            // A version is written by the processor that has one, whatever the block held.
+            EXPECT_EQ (saved->hasAttribute ("stateVersion"), keeps ("stateVersion"));
             for (int i = 0; i < saved->getNumAttributes(); ++i)
-                EXPECT_TRUE (saved->getAttributeName (i) == "uiWidth" || saved->getAttributeName (i) == "stateVersion")
-                    << saved->getAttributeName (i);
+                EXPECT_TRUE (keeps (saved->getAttributeName (i).toRawUTF8())) << saved->getAttributeName (i);
+        }
+    }
+
+    // A host may leave a switch anywhere between its steps. After a load it
+    // stands on the step the state gives, and the host hears of it only when
+    // its value moved: 0.5 is on, as JUCE reads a switch, and a value a float's
+    // step off its step moves too.
+    inline void expectSwitchesStandOnTheirStepsAfterALoad (const MakeProcessor& make, const std::string& rootTag)
+    {
+        struct Told final : juce::AudioProcessorParameter::Listener
+        {
+            std::vector<float> values;
+            void parameterValueChanged (int, float value) override { values.push_back (value); }
+            void parameterGestureChanged (int, bool) override {}
+        };
+
+        const float justBelowOne = std::nextafter (1.0f, 0.0f), justBelowHalf = std::nextafter (0.5f, 0.0f);
+        const struct { float hostValue; const char* saved; float after; bool told; } rows[] = {
+            { 1.0f, "1", 1.0f, false },          { 0.0f, "0", 0.0f, false },
+            { justBelowOne, "1", 1.0f, true },   { 0.5f, "1", 1.0f, true },
+            { justBelowHalf, "0", 0.0f, true },  { 0.5f, "0", 0.0f, true },
+            { justBelowHalf, "1", 1.0f, true },  { 1.0e-45f, "0", 0.0f, true },
+            { 0.7f, "1", 1.0f, true },
+        };
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (juce::String (row.hostValue, 9) + " before a state saying " + row.saved);
+            auto p = make();
+            auto& toggle = parameter (*p, "unison");
+            ASSERT_NE (dynamic_cast<juce::AudioParameterBool*> (&toggle), nullptr);
+            toggle.setValueNotifyingHost (row.hostValue);
+
+            Told told;
+            toggle.addListener (&told);
+            // The vocoder's current version, so that no migration resets the switch.
+            load (*p, blockWithRoot (rootTag, " stateVersion=\"3\"", "<PARAM id=\"unison\" value=\"" + std::string (row.saved) + "\"/>"));
+            toggle.removeListener (&told);
+
+            EXPECT_EQ (toggle.getValue(), row.after);
+            if (row.told)
+            {
+                ASSERT_FALSE (told.values.empty());
+                EXPECT_EQ (told.values.back(), row.after);
+            }
+            else
+            {
+                EXPECT_TRUE (told.values.empty()) << told.values.size() << " told, the last " << told.values.back();
+            }
         }
     }
 

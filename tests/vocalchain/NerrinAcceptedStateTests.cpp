@@ -21,7 +21,7 @@ TEST (NerrinAcceptedState, OnlyWhatAStateOfOursHoldsIsKept)
 
 TEST (NerrinAcceptedState, OnlyOurPartOfABlockIsTakenRuleByRule)
 {
-    accepted_state::expectOnlyOurPartIsTaken (makeNerrin, "NERRIN");
+    accepted_state::expectOnlyOurPartIsTaken (makeNerrin, "NERRIN", { "uiWidth" });
 }
 
 TEST (NerrinAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
@@ -32,4 +32,9 @@ TEST (NerrinAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
 TEST (NerrinAcceptedState, TypedTextGivesEveryParameterAFiniteValueInRange)
 {
     accepted_state::expectTypedTextStaysFiniteAndInRange (makeNerrin);
+}
+
+TEST (NerrinAcceptedState, SwitchesStandOnTheStepsTheStateGivesAndTheHostHearsOfEachMove)
+{
+    accepted_state::expectSwitchesStandOnTheirStepsAfterALoad (makeNerrin, "NERRIN");
 }

@@ -21,7 +21,7 @@ TEST (LumtaroAcceptedState, OnlyWhatAStateOfOursHoldsIsKept)
 
 TEST (LumtaroAcceptedState, OnlyOurPartOfABlockIsTakenRuleByRule)
 {
-    accepted_state::expectOnlyOurPartIsTaken (makeLumtaro, "PARAMETERS");
+    accepted_state::expectOnlyOurPartIsTaken (makeLumtaro, "PARAMETERS", { "stateVersion", "uiWidth", "uiKeys" });
 }
 
 TEST (LumtaroAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged)
@@ -32,4 +32,9 @@ TEST (LumtaroAcceptedState, EveryAcceptedBlockIsSavedSmallAndSavesAgainUnchanged
 TEST (LumtaroAcceptedState, TypedTextGivesEveryParameterAFiniteValueInRange)
 {
     accepted_state::expectTypedTextStaysFiniteAndInRange (makeLumtaro);
+}
+
+TEST (LumtaroAcceptedState, SwitchesStandOnTheStepsTheStateGivesAndTheHostHearsOfEachMove)
+{
+    accepted_state::expectSwitchesStandOnTheirStepsAfterALoad (makeLumtaro, "PARAMETERS");
 }
