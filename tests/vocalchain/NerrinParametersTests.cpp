@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace nerrin_test;
 namespace np = NerrinParameters;
@@ -57,6 +58,8 @@ TEST (NerrinParameters, TwentyOneInHostOrderWithNamesRangesAndDefaults)
         EXPECT_EQ (p->getVersionHint(), 1) << e.id;
         EXPECT_TRUE (p->isAutomatable()) << e.id;
         EXPECT_EQ (p->getLabel(), "") << e.id;
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter) << e.id;
+        EXPECT_FALSE (p->isMetaParameter()) << e.id;
         const auto& range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.start) << e.id;
         EXPECT_FLOAT_EQ (range.end, e.end) << e.id;
@@ -90,23 +93,46 @@ TEST (NerrinParameters, ValueToTextFunctions)
         { np::percentToText, "percent", 0.0f, "0 %" },
         { np::percentToText, "percent", 1.0f, "100 %" },
         { np::percentToText, "percent", 0.004f, "0 %" },
+        // Rounded, not cut; JUCE's rounding takes a tie to the even neighbour,
+        // and the product is a float's (0.015 × 100 is 1.5 there, 1.4999999 in a double).
+        { np::percentToText, "percent", 0.999f, "100 %" },
+        { np::percentToText, "percent", 0.994f, "99 %" },
+        { np::percentToText, "percent", 0.125f, "12 %" },
+        { np::percentToText, "percent", 0.015f, "2 %" },
+        { np::percentToText, "percent", 0.025f, "2 %" },
         { np::msToText, "ms", 350.0f, "350 ms" },
         { np::msToText, "ms", 20.4f, "20 ms" },
+        { np::msToText, "ms", 20.6f, "21 ms" },
+        { np::msToText, "ms", 1500.0f, "1500 ms" },
         { np::bpmToText, "bpm", 100.0f, "100 BPM" },
         { np::bpmToText, "bpm", 127.6f, "128 BPM" },
+        { np::bpmToText, "bpm", 127.4f, "127 BPM" },
+        { np::bpmToText, "bpm", 40.5f, "40 BPM" },
+        // "Off" up to 21 Hz and not beyond, then the rounded frequency.
         { np::lowCutToText, "lowCut", 20.0f, "Off" },
         { np::lowCutToText, "lowCut", 21.0f, "Off" },
+        { np::lowCutToText, "lowCut", 21.2f, "21 Hz" },
         { np::lowCutToText, "lowCut", 22.0f, "22 Hz" },
+        { np::lowCutToText, "lowCut", 22.6f, "23 Hz" },
         { np::lowCutToText, "lowCut", 500.0f, "500 Hz" },
+        // "Off" from 19.5 kHz up, and not below; kilohertz divided as floats.
         { np::highCutToText, "highCut", 19500.0f, "Off" },
         { np::highCutToText, "highCut", 20000.0f, "Off" },
+        { np::highCutToText, "highCut", 19499.0f, "19.5 kHz" },
         { np::highCutToText, "highCut", 19490.0f, "19.5 kHz" },
+        { np::highCutToText, "highCut", 19440.0f, "19.4 kHz" },
         { np::highCutToText, "highCut", 2000.0f, "2.0 kHz" },
+        { np::highCutToText, "highCut", 2150.0f, "2.2 kHz" },
+        { np::highCutToText, "highCut", 2350.0f, "2.3 kHz" },
         { np::secondsToText, "seconds", 2.8f, "2.8 s" },
         { np::secondsToText, "seconds", 0.5f, "0.5 s" },
+        { np::secondsToText, "seconds", 6.0f, "6.0 s" },
+        { np::secondsToText, "seconds", 1.45f, "1.5 s" },
         { np::decibelsToText, "decibels", -3.5f, "-3.5 dB" },
         { np::decibelsToText, "decibels", 12.0f, "12.0 dB" },
         { np::decibelsToText, "decibels", 0.0f, "0.0 dB" },
+        { np::decibelsToText, "decibels", 0.1f, "0.1 dB" },
+        { np::decibelsToText, "decibels", -12.0f, "-12.0 dB" },
     };
 
     for (const auto& c : cases)
@@ -124,6 +150,8 @@ TEST (NerrinParameters, TextToValueFunctions)
         { np::textToPercent, "percent", "55 %", 0.55f },
         { np::textToPercent, "percent", "0.5", 0.005f },
         { np::textToPercent, "percent", "loud", 0.0f },
+        { np::textToPercent, "percent", "-20 %", -0.2f },
+        { np::textToPercent, "percent", "1e2", 1.0f },
         { np::textToNumber, "number", "350 ms", 350.0f },
         { np::textToNumber, "number", "-3.5 dB", -3.5f },
         { np::textToNumber, "number", "Off", 0.0f },
@@ -133,6 +161,8 @@ TEST (NerrinParameters, TextToValueFunctions)
         { np::textToHighCut, "highCut", "2.5", 2.5f },
         { np::textToHighCut, "highCut", "Off", 0.0f },
         { np::textToHighCut, "highCut", "2.5 KHZ", 2500.0f },
+        { np::textToHighCut, "highCut", "12 Hz, as k", 12000.0f },
+        { np::textToHighCut, "highCut", "12 Hz", 12.0f },
         // Finite in kilohertz, beyond a float in hertz.
         { np::textToHighCut, "highCut", "1e36k", std::numeric_limits<float>::max() },
         { np::textToHighCut, "highCut", "-1e36 kHz", -std::numeric_limits<float>::max() },
@@ -190,11 +220,24 @@ TEST (NerrinParameters, PresetAppliesExactlyItsTenFields)
     for (const auto& [id, value] : userSettings)
         setParameter (processor, id.c_str(), value);
 
-    ChangeCounter counter;
-    processor.addListener (&counter);
+    // The host hears of the ten one by one, in the preset's field order, and of no gesture around them.
+    struct Heard final : juce::AudioProcessorListener
+    {
+        std::vector<int> changed;
+        int gestures = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+    } heard;
+    processor.addListener (&heard);
     processor.loadPreset (2);
-    processor.removeListener (&counter);
-    EXPECT_EQ (counter.parameterChanges, 10);
+    processor.removeListener (&heard);
+    std::vector<int> expectedOrder;
+    for (const auto* id : { "comp", "drive", "air", "width", "delay", "delayDiv", "reverb", "decay", "output", "shimmer" })
+        expectedOrder.push_back (parameter (processor, id).getParameterIndex());
+    EXPECT_EQ (heard.changed, expectedOrder);
+    EXPECT_EQ (heard.gestures, 0);
 
     const auto stadium = fieldsOf (factoryPresets[2].values);
     EXPECT_STREQ (factoryPresets[2].name, "Stadium");

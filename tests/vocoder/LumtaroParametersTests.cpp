@@ -20,19 +20,20 @@ TEST (LumtaroParameters, TwelveInHostOrderWithNamesRangesAndDefaults)
     LumtaroProcessor processor;
     const auto& params = processor.getParameters();
 
-    const struct { const char* id; const char* name; float start, end, interval, defaultValue; } expected[] = {
-        { "carrier", "Carrier", 0, 2, 1, 0 },
-        { "unison", "Unison", 0, 1, 1, 0 },
-        { "voices", "Unison Voices", 2, 7, 1, 3 },
-        { "pwm", "PWM", 0.05f, 0.95f, 0, 0.5f },
-        { "bands", "Bands", 0, 5, 1, 5 },
-        { "clarity", "Clarity", 0, 1, 0, 0.6f },
-        { "formant", "Formant", -12, 12, 0.01f, 0 },
-        { "mix", "Mix", 0, 1, 0, 1 },
-        { "width", "Width", 0, 1, 0, 0.7f },
-        { "level", "Level", -24, 12, 0.1f, 0 },
-        { "sustain", "Sustain", 0, 1, 1, 0 },
-        { "carrierSolo", "Carrier Solo", 0, 1, 1, 0 },
+    enum Kind { choice, toggle, whole, real };
+    const struct { const char* id; const char* name; Kind kind; float start, end, interval, defaultValue; } expected[] = {
+        { "carrier", "Carrier", choice, 0, 2, 1, 0 },
+        { "unison", "Unison", toggle, 0, 1, 1, 0 },
+        { "voices", "Unison Voices", whole, 2, 7, 1, 3 },
+        { "pwm", "PWM", real, 0.05f, 0.95f, 0, 0.5f },
+        { "bands", "Bands", choice, 0, 5, 1, 5 },
+        { "clarity", "Clarity", real, 0, 1, 0, 0.6f },
+        { "formant", "Formant", real, -12, 12, 0.01f, 0 },
+        { "mix", "Mix", real, 0, 1, 0, 1 },
+        { "width", "Width", real, 0, 1, 0, 0.7f },
+        { "level", "Level", real, -24, 12, 0.1f, 0 },
+        { "sustain", "Sustain", toggle, 0, 1, 1, 0 },
+        { "carrierSolo", "Carrier Solo", toggle, 0, 1, 1, 0 },
     };
 
     ASSERT_EQ (params.size(), 12);
@@ -53,6 +54,15 @@ TEST (LumtaroParameters, TwelveInHostOrderWithNamesRangesAndDefaults)
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (e.id)->load(), e.defaultValue) << e.id;
         EXPECT_TRUE (p->isAutomatable()) << e.id;
         EXPECT_EQ (p->getLabel(), "") << e.id;
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter) << e.id;
+        EXPECT_FALSE (p->isMetaParameter()) << e.id;
+        EXPECT_FALSE (p->isOrientationInverted()) << e.id;
+        EXPECT_FALSE (range.symmetricSkew) << e.id;
+        const Kind kind = dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr ? choice
+                        : dynamic_cast<juce::AudioParameterBool*> (p) != nullptr   ? toggle
+                        : dynamic_cast<juce::AudioParameterInt*> (p) != nullptr    ? whole
+                                                                                   : real;
+        EXPECT_EQ (kind, e.kind) << e.id;
     }
 
     EXPECT_EQ (carrierChoices, juce::StringArray ({ "Saw", "Super Saw", "Square" }));
@@ -73,6 +83,17 @@ TEST (LumtaroParameters, ValueTexts)
         { "carrier", 0.0f, "Saw" },   { "carrier", 1.0f, "Super Saw" }, { "carrier", 2.0f, "Square" },
         { "bands", 0.0f, "4" },       { "bands", 5.0f, "32" },
         { "voices", 3.0f, "3" },      { "unison", 0.0f, "Off" },     { "carrierSolo", 1.0f, "On" },
+        // Percentages round (JUCE's rounding, a tie to the even neighbour) the
+        // product taken in single precision: 0.015 × 100 is 1.5 in a float but
+        // 1.4999999 in a double.
+        { "mix", 0.999f, "100%" },    { "mix", 0.994f, "99%" },     { "width", 0.125f, "12%" },
+        { "clarity", 0.015f, "2%" },  { "pwm", 0.95f, "95%" },
+        // Zero below 0.05 either way, one decimal from there on; a plus only above zero.
+        { "formant", 0.05f, "+0.1 st" }, { "formant", -0.05f, "-0.1 st" }, { "formant", 0.01f, "0.0 st" },
+        { "formant", 11.99f, "+12.0 st" }, { "level", 0.1f, "+0.1 dB" },  { "level", -0.1f, "-0.1 dB" },
+        { "level", 3.0f, "+3.0 dB" },
+        { "bands", 1.0f, "8" },       { "bands", 4.0f, "20" },       { "voices", 7.0f, "7" },
+        { "sustain", 1.0f, "On" },
     };
 
     for (const auto& c : cases)
@@ -83,7 +104,13 @@ TEST (LumtaroParameters, ValueTexts)
 
     // The formatters on their own, for values the ranges' snapping would hide.
     EXPECT_EQ (formatPercent (0.004f, 0), "0%");
+    EXPECT_EQ (formatPercent (0.025f, 0), "2%");
     EXPECT_EQ (formatSignedWithUnit ("dB", -0.05f, 0), "-0.1 dB");
+    EXPECT_EQ (formatSignedWithUnit ("st", 0.05f, 0), "+0.1 st");
+    EXPECT_EQ (formatSignedWithUnit ("st", 0.0499f, 0), "0.0 st");
+    EXPECT_EQ (formatSignedWithUnit ("dB", -0.0499f, 0), "0.0 dB");
+    EXPECT_EQ (formatSignedWithUnit ("st", 3.44f, 0), "+3.4 st");
+    EXPECT_EQ (formatSignedWithUnit ("dB", 1e-30f, 0), "0.0 dB");
 }
 
 TEST (LumtaroParameters, TypedTextIsThePlainValueLimitedToTheRange)
