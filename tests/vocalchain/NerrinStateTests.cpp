@@ -96,6 +96,24 @@ TEST (NerrinState, RootTagIsMatchedWithoutRegardToCase)
     }
 }
 
+// A block that carries a version, as the vocoder's do, loads as it stands:
+// Nerrin has no versions, migrates nothing and saves none.
+TEST (NerrinState, AVersionInABlockIsNeitherMigratedNorKept)
+{
+    for (const auto* version : { "0", "1", "2", "3", "7" })
+    {
+        NerrinProcessor p;
+        load (p, blockFromXml (stateWithRoot ("NERRIN").replace ("<NERRIN ", "<NERRIN stateVersion=\"" + juce::String (version) + "\" ")));
+        EXPECT_NEAR (rawValue (p, "comp"), 0.1f, 1e-6f) << version;
+        EXPECT_EQ (rawValue (p, "delayDiv"), 4.0f) << version;
+        EXPECT_EQ (rawValue (p, "verbOn"), 0.0f) << version;
+        EXPECT_FALSE (p.parameters.state.hasProperty ("stateVersion")) << version;
+        const auto block = save (p);
+        EXPECT_FALSE (juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()))
+                          ->hasAttribute ("stateVersion")) << version;
+    }
+}
+
 TEST (NerrinState, ForeignOrDamagedBlocksChangeNothing)
 {
     NerrinProcessor p;
@@ -107,8 +125,8 @@ TEST (NerrinState, ForeignOrDamagedBlocksChangeNothing)
     static_cast<char*> (badMagic.getData())[0] = 'X';
     const char tiny[8] = { 'V', 'C', '2', '!', 1, 0, 0, 0 };
 
-    load (p, blockFromXml (stateWithRoot ("PARAMETERS")));
-    load (p, blockFromXml (stateWithRoot ("NERRINX")));
+    for (const auto* tag : { "PARAMETERS", "NERRINX", "NERRI", "x:NERRIN", "PARAM" })
+        load (p, blockFromXml (stateWithRoot (tag)));
     load (p, badMagic);
     p.setStateInformation (tiny, sizeof (tiny));
     p.setStateInformation (nullptr, 0);

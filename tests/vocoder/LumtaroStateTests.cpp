@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace lumtaro_test;
@@ -152,11 +153,20 @@ TEST (LumtaroState, UnusableBlocksChangeNothing)
     EXPECT_NEAR (parameterValue (q, "mix"), 0.42f, 1e-6f);
 }
 
-TEST (LumtaroState, RootTagIsComparedWithoutRegardToCase)
+TEST (LumtaroState, RootTagIsComparedWithoutRegardToCaseAndNothingElse)
 {
-    LumtaroProcessor p;
-    load (p, blockFromXml ("<parameters stateVersion=\"3\"><PARAM id=\"mix\" value=\"0.25\"/></parameters>"));
-    EXPECT_NEAR (parameterValue (p, "mix"), 0.25f, 1e-6f);
+    const struct { const char* tag; bool taken; } cases[] = {
+        { "PARAMETERS", true }, { "parameters", true }, { "Parameters", true },
+        { "x:PARAMETERS", false }, { "PARAMETERS2", false }, { "PARAMETER", false }, { "PARAM", false }, { "NERRIN", false },
+    };
+    for (const auto& c : cases)
+    {
+        LumtaroProcessor p;
+        const juce::String tag (c.tag);
+        load (p, blockFromXml ("<" + tag + " stateVersion=\"3\"><PARAM id=\"mix\" value=\"0.25\"/></" + tag + ">"));
+        EXPECT_NEAR (parameterValue (p, "mix"), c.taken ? 0.25f : 1.0f, 1e-6f) << c.tag;
+        EXPECT_EQ (p.parameters.state.hasProperty ("stateVersion"), c.taken) << c.tag;
+    }
 }
 
 TEST (LumtaroState, VersionOneResetsFourParametersThroughTheHost)
@@ -183,19 +193,63 @@ TEST (LumtaroState, VersionOneResetsFourParametersThroughTheHost)
     EXPECT_EQ (lastFour, (std::vector<int> { 0, 1, 4, 11 }));
 }
 
-TEST (LumtaroState, NewerVersionsKeepTheirValues)
+// Each version branch of a load: what the parameters hold, what the host
+// last heard of each, the version the tree then carries and the one saved next.
+TEST (LumtaroState, EachVersionLoadsAsItsBranchSaysAndSavesTheCurrentVersion)
 {
-    const struct { const char* version; int after; } cases[] = { { "2", 3 }, { "3", 3 }, { "7", 7 } };
+    const struct { const char* attribute; bool reset; int after; } cases[] = {
+        { "", true, 3 },                              // absent: version 1
+        { "stateVersion=\"0\"", true, 3 },
+        { "stateVersion=\"-4\"", true, 3 },
+        { "stateVersion=\"1\"", true, 3 },
+        { "stateVersion=\"1.9\"", true, 3 },          // a whole number: 1
+        { "stateVersion=\"old\"", true, 3 },          // no number: as absent
+        { "stateVersion=\"2\"", false, 3 },
+        { "stateVersion=\"3\"", false, 3 },
+        { "stateVersion=\"4\"", false, 4 },
+        { "stateVersion=\"7\"", false, 7 },
+    };
+
+    // Index, the value the block saves and the default a reset gives, normalised.
+    const struct { const char* id; int index; float saved, reset; } reset[] = {
+        { "carrier", 0, 1.0f, 0.0f }, { "unison", 1, 1.0f, 0.0f }, { "bands", 4, 0.2f, 1.0f }, { "carrierSolo", 11, 1.0f, 0.0f },
+    };
+
+    struct LastTold final : juce::AudioProcessorListener
+    {
+        std::map<int, float> last;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { last[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.attribute);
         LumtaroProcessor p;
-        load (p, blockFromXml (oldState ("PARAMETERS", juce::String ("stateVersion=\"") + c.version + "\"")));
-        EXPECT_EQ (parameterValue (p, "carrier"), 2.0f) << c.version;
-        EXPECT_EQ (parameterValue (p, "bands"), 1.0f) << c.version;
-        EXPECT_EQ (parameterValue (p, "unison"), 1.0f) << c.version;
-        EXPECT_EQ (parameterValue (p, "carrierSolo"), 1.0f) << c.version;
-        EXPECT_EQ (static_cast<int> (p.parameters.state["stateVersion"]), c.after) << c.version;
+        LastTold told;
+        p.addListener (&told);
+        load (p, blockFromXml (oldState ("PARAMETERS", c.attribute)));
+        p.removeListener (&told);
+
+        for (const auto& r : reset)
+        {
+            const float expected = c.reset ? r.reset : r.saved;
+            EXPECT_FLOAT_EQ (p.getParameters()[r.index]->getValue(), expected) << r.id;
+            ASSERT_EQ (told.last.count (r.index), 1u) << r.id;
+            EXPECT_FLOAT_EQ (told.last[r.index], expected) << r.id << ": the host last heard another value";
+        }
+        // The other parameters come from the block in every branch.
+        EXPECT_NEAR (parameterValue (p, "mix"), 0.3f, 1e-6f);
+        EXPECT_NEAR (parameterValue (p, "formant"), -5.0f, 1e-6f);
+        EXPECT_EQ (static_cast<int> (p.parameters.state["uiWidth"]), 1100);
+        EXPECT_EQ (static_cast<int> (p.parameters.state["stateVersion"]), c.after);
+
+        // A save always writes the current version, also over a newer one.
+        const auto block = save (p);
+        const auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("stateVersion"), "3");
+        EXPECT_EQ (static_cast<int> (p.parameters.state["stateVersion"]), 3);
     }
 }
 
