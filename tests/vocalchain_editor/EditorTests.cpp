@@ -614,16 +614,30 @@ INSTANTIATE_TEST_SUITE_P (NerrinEditor, PresetMatch, ::testing::Values (
     MatchCase { "comp down 0.004", 2, id::comp, -0.004f, 3 },
     MatchCase { "comp up 0.0051", 2, id::comp, 0.0051f, 0 },
     MatchCase { "comp down 0.006", 2, id::comp, -0.006f, 0 },
+    // Each compared field moved on its own.
+    MatchCase { "drive off", 2, id::drive, 0.01f, 0 },
+    MatchCase { "air off", 2, id::air, -0.01f, 0 },
+    MatchCase { "width off", 2, id::width, 0.01f, 0 },
+    MatchCase { "delay off", 2, id::delay, -0.01f, 0 },
+    MatchCase { "reverb off", 2, id::reverb, 0.01f, 0 },
     MatchCase { "shimmer off", 2, id::shimmer, 0.01f, 0 },
     MatchCase { "decay off", 2, id::decay, 0.01f, 0 },
     MatchCase { "output off", 2, id::output, 0.1f, 0 },
     MatchCase { "delayDiv off", 2, id::delayDiv, 1.0f, 0 },
+    MatchCase { "delayDiv down", 3, id::delayDiv, -1.0f, 0 },
+    // The tolerance is strict: Intimate's shimmer is 0, so 0.005 lies exactly
+    // 0.005 away in a float too.
+    MatchCase { "shimmer 0.005 from 0", 1, id::shimmer, 0.005f, 0 },
+    MatchCase { "shimmer 0.0049 from 0", 1, id::shimmer, 0.0049f, 2 },
     MatchCase { "mix ignored", 2, id::mix, -0.5f, 3 },
     MatchCase { "lowCut ignored", 2, id::lowCut, 100.0f, 3 },
     MatchCase { "highCut ignored", 2, id::highCut, -5000.0f, 3 },
     MatchCase { "tempo ignored", 2, id::tempo, 20.0f, 3 },
     MatchCase { "delayMs ignored", 2, id::delayMs, 100.0f, 3 },
     MatchCase { "switch ignored", 2, id::verbOn, -1.0f, 3 },
+    MatchCase { "tone ignored", 2, id::toneOn, -1.0f, 3 },
+    MatchCase { "space ignored", 2, id::spaceOn, -1.0f, 3 },
+    MatchCase { "echo ignored", 2, id::echoOn, -1.0f, 3 },
     MatchCase { "sync ignored", 2, id::delaySync, -1.0f, 3 },
     MatchCase { "unison ignored", 2, id::unison, 1.0f, 3 }));
 
