@@ -55,6 +55,11 @@ TEST (NerrinState, BlockIsBinaryXmlWithTheNerrinRootAndNoVersion)
     EXPECT_FALSE (p.parameters.state.hasProperty ("stateVersion"));
 
     EXPECT_EQ (save (p), block) << "saving twice without changes gives identical blocks";
+
+    // What the memory block held before is replaced, not added to.
+    juce::MemoryBlock used ("an older state", 14);
+    p.getStateInformation (used);
+    EXPECT_EQ (used, block);
 }
 
 TEST (NerrinState, RoundTripRestoresEveryParameterAndTheViewWidth)

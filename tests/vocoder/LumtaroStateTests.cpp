@@ -95,6 +95,9 @@ TEST (LumtaroState, RoundTripRestoresEveryParameterAndTheViewProperties)
 
     const auto block = save (source);
     EXPECT_EQ (block, save (source)) << "saving twice without changes must give identical blocks";
+    juce::MemoryBlock used ("an older state", 14);
+    source.getStateInformation (used);
+    EXPECT_EQ (used, block) << "what the memory block held before is replaced";
 
     LumtaroProcessor restored;
     load (restored, block);
