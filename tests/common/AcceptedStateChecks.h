@@ -420,13 +420,6 @@ namespace accepted_state
     // step off its step moves too.
     inline void expectSwitchesStandOnTheirStepsAfterALoad (const MakeProcessor& make, const std::string& rootTag)
     {
-        struct Told final : juce::AudioProcessorParameter::Listener
-        {
-            std::vector<float> values;
-            void parameterValueChanged (int, float value) override { values.push_back (value); }
-            void parameterGestureChanged (int, bool) override {}
-        };
-
         const float justBelowOne = std::nextafter (1.0f, 0.0f), justBelowHalf = std::nextafter (0.5f, 0.0f);
         const struct { float hostValue; const char* saved; float after; bool told; } rows[] = {
             { 1.0f, "1", 1.0f, false },          { 0.0f, "0", 0.0f, false },
@@ -444,11 +437,13 @@ namespace accepted_state
             ASSERT_NE (dynamic_cast<juce::AudioParameterBool*> (&toggle), nullptr);
             toggle.setValueNotifyingHost (row.hostValue);
 
-            Told told;
-            toggle.addListener (&told);
-            // The vocoder's current version, so that no migration resets the switch.
+            // Every other parameter stands on the default the block gives it, so
+            // only the switch can be heard of. The vocoder's current version, so
+            // that no migration resets it.
+            HostNotifications told;
+            p->addListener (&told);
             load (*p, blockWithRoot (rootTag, " stateVersion=\"3\"", "<PARAM id=\"unison\" value=\"" + std::string (row.saved) + "\"/>"));
-            toggle.removeListener (&told);
+            p->removeListener (&told);
 
             EXPECT_EQ (toggle.getValue(), row.after);
             if (row.told)

@@ -48,10 +48,16 @@ namespace
         return v;
     }
 
+    // The parameters the host heard of, in order, and the last value of each.
     struct ChangeCounter final : juce::AudioProcessorListener
     {
         std::vector<int> changed;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+        std::map<int, float> last;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            changed.push_back (index);
+            last[index] = value;
+        }
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     };
 }
@@ -218,18 +224,11 @@ TEST (LumtaroState, EachVersionLoadsAsItsBranchSaysAndSavesTheCurrentVersion)
         { "carrier", 0, 1.0f, 0.0f }, { "unison", 1, 1.0f, 0.0f }, { "bands", 4, 0.2f, 1.0f }, { "carrierSolo", 11, 1.0f, 0.0f },
     };
 
-    struct LastTold final : juce::AudioProcessorListener
-    {
-        std::map<int, float> last;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { last[index] = value; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attribute);
         LumtaroProcessor p;
-        LastTold told;
+        ChangeCounter told;
         p.addListener (&told);
         load (p, blockFromXml (oldState ("PARAMETERS", c.attribute)));
         p.removeListener (&told);
